@@ -1,27 +1,85 @@
 #include "speech/engine_dispatch.h"
 
 #include "console/console.h"
+#include "engines/sapi4_voice.h"
+#include "engines/sapi5_voice.h"
+#include "speech/speech_state.h"
+#include "tts/tarpe_voice.h"
 
 namespace speech {
+namespace {
 
-// No engine has been started: nothing speaks, nothing to stop. The messages
-// are still pumped, as every busy test does.
-bool EngineBusy(bool /*starting*/) {
+constexpr int kEngineKindSapi5 = 5;
+constexpr int kEngineKindSapi54 = 54;
+
+constexpr EngineOperations kBuiltIn{
+    tts::StartTarpeVoice, tts::FinishTarpeVoice, tts::SpeakTarpe,
+    [](bool) { return tts::TarpeBusy(); }, tts::StopTarpe};
+constexpr EngineOperations kSapi5{
+    engines::StartSapi5Voice, engines::FinishSapi5Voice, engines::SpeakSapi5,
+    [](bool) { return engines::Sapi5Busy(); }, engines::StopSapi5};
+constexpr EngineOperations kSapi54{
+    engines::StartSapi54Voice, engines::FinishSapi54Voice, engines::SpeakSapi54,
+    [](bool) { return engines::Sapi54Busy(); }, engines::StopSapi54};
+constexpr EngineOperations kSapi4{
+    engines::StartSapi4Voice, engines::FinishSapi4Voice, engines::SpeakSapi4,
+    engines::Sapi4Busy, engines::StopSapi4};
+
+struct DispatchState {
+  int kind = kEngineKindDefault;
+  EngineOperations builtIn = kBuiltIn;
+  EngineOperations sapi5 = kSapi5;
+  EngineOperations sapi54 = kSapi54;
+  EngineOperations sapi4 = kSapi4;
+};
+
+DispatchState& Dispatch() {
+  static DispatchState state;
+  return state;
+}
+
+EngineOperations& SlotForKind(int kind) {
+  DispatchState& state = Dispatch();
+  switch (kind) {
+    case kEngineKindBuiltIn: return state.builtIn;
+    case kEngineKindSapi5: return state.sapi5;
+    case kEngineKindSapi54: return state.sapi54;
+    default: return state.sapi4;
+  }
+}
+
+const EngineOperations& Selected() { return SlotForKind(Dispatch().kind); }
+
+}  // namespace
+
+const EngineOperations& EngineForKind(int kind) { return SlotForKind(kind); }
+
+int CurrentEngineKind() { return Dispatch().kind; }
+
+bool EngineStart(int voice, int rate, int pitch, const std::string& outputFile, int kind) {
+  Dispatch().kind = kind;
+  const bool ok = Selected().start(voice, rate, pitch, outputFile);
+  if (ok) {
+    while (EngineBusy(true)) console::Pause(50);
+  }
+  return ok;
+}
+
+void EngineFinish() { Selected().finish(); }
+
+void EngineSpeak(std::string_view text) { Selected().speak(text); }
+
+bool EngineBusy(bool starting) {
   console::PumpMessages();
-  return false;
+  return Selected().busy(starting);
 }
 
-void EngineStop() {}
+void EngineStop() { Selected().stop(); }
 
-// No engine can be started: the caller keeps speaking with the diphone
-// synthesizer and calls none of the other operations.
-bool EngineStart(int /*voice*/, int /*rate*/, int /*pitch*/, const std::string& /*outputFile*/,
-                 int /*kind*/) {
-  return false;
+void ReplaceEngineForTests(int kind, const EngineOperations& operations) {
+  SlotForKind(kind) = operations;
 }
 
-void EngineFinish() {}
-
-void EngineSpeak(std::string_view /*text*/) {}
+void ResetEngineDispatchForTests() { Dispatch() = DispatchState{}; }
 
 }  // namespace speech

@@ -1,7 +1,7 @@
-// The engine dispatcher's busy test and stop, as the rest of the speech front
-// end calls them. They forward to the engine selected at start; while no
-// engine has been started there is nothing to forward to: the busy test says
-// silent and stopping does nothing.
+// The engine dispatcher: the five operations through which the speech front
+// end reaches an external engine. Each call goes to the engine of the kind
+// given to the last EngineStart: 3 the built-in engine, 5 and 54 the two
+// SAPI 5 forms, any other kind the SAPI 4 form.
 #pragma once
 
 #include <string>
@@ -10,9 +10,8 @@
 namespace speech {
 
 // Starts the engine of the given kind with voice, rate and pitch (speaking to
-// outputFile when it is not empty); true once it is ready and idle. No engine
-// can be started yet, so this returns false and free text stays with the
-// diphone synthesizer.
+// outputFile when it is not empty). On success waits, in 50 ms pauses, until
+// the engine reports itself idle; returns whether it is ready.
 bool EngineStart(int voice, int rate, int pitch, const std::string& outputFile, int kind);
 
 // Releases the engine started by EngineStart.
@@ -26,5 +25,26 @@ bool EngineBusy(bool starting);
 
 // Drops queued and current engine speech at once.
 void EngineStop();
+
+// The kind of the last EngineStart; 4 before any.
+int CurrentEngineKind();
+
+// One engine's five operations. Every engine takes the starting flag of the
+// busy test; only the SAPI 4 form uses it.
+struct EngineOperations {
+  bool (*start)(int voice, int rate, int pitch, const std::string& outputFile);
+  void (*finish)();
+  void (*speak)(std::string_view text);
+  bool (*busy)(bool starting);
+  void (*stop)();
+};
+
+// The operations a kind selects.
+const EngineOperations& EngineForKind(int kind);
+
+// Tests put an engine of their own in place of the one a kind selects; the
+// reset puts the real engines back and the current kind to 4.
+void ReplaceEngineForTests(int kind, const EngineOperations& operations);
+void ResetEngineDispatchForTests();
 
 }  // namespace speech

@@ -1,0 +1,22 @@
+// The SAPI 5 and SAPI 5.4 forms of the platform voices, as the engine
+// dispatcher calls them (kinds 5 and 54).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace engines {
+
+bool StartSapi5Voice(int voice, int rate, int pitch, const std::string& outputFile);
+void SpeakSapi5(std::string_view text);
+bool Sapi5Busy();
+void StopSapi5();
+void FinishSapi5Voice();
+
+bool StartSapi54Voice(int voice, int rate, int pitch, const std::string& outputFile);
+void SpeakSapi54(std::string_view text);
+bool Sapi54Busy();
+void StopSapi54();
+void FinishSapi54Voice();
+
+}  // namespace engines
