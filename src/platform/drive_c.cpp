@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -133,7 +134,15 @@ std::string NativePath(std::string_view programPath) {
     std::string component(rest.substr(i, end - i));
     i = end;
     if (component == ".") continue;
-    if (component == ".." && fromDriveRoot && path.size() == rootLength) continue;  // no way above C:
+    if (component == ".." && fromDriveRoot) {
+      // On drive C ".." is taken by name, one component up and never above the
+      // drive's root, so no path of the drive climbs out of it.
+      if (path.size() > rootLength) {
+        path.resize(std::max(path.rfind('/'), rootLength));
+        walking = NativeExists(path);
+      }
+      continue;
+    }
     std::string chosen;
     if (walking) {
       std::string utf8 = Cp1252ToUtf8(component);
