@@ -267,7 +267,7 @@ int ReplaceFile(std::string_view programPath, std::span<const std::uint8_t> cont
   // left-over file from a save in progress.
   std::string temp = folder + "/" + TemporaryPrefix(target) + std::to_string(::getpid()) + ".XXXXXX";
   int fd = ::mkstemp(temp.data());
-  if (fd < 0) return errno;
+  if (fd < 0) return errno == ENOENT ? ENOTDIR : errno;  // the folder is missing
 
   int error = WriteAll(fd, contents);
   if (error == 0 && hadOld) {

@@ -135,7 +135,7 @@ TEST_F(DriveCTest, ReplaceFileWritesAndKeepsTheOldFileOnAFullDisk) {
   EXPECT_EQ(Read(native), text);
   EXPECT_EQ(ReplaceFile("c:\\dados\\novo.tpo", {}), 0);
   EXPECT_TRUE(FileExists("c:\\dados\\novo.tpo"));
-  EXPECT_EQ(ReplaceFile("c:\\nada\\x.tpo", contents), ENOENT);
+  EXPECT_EQ(ReplaceFile("c:\\nada\\x.tpo", contents), ENOTDIR);
   EXPECT_EQ(ReplaceFile("c:\\dados", contents), EISDIR);
 
   const std::string longName(250, 'n');
