@@ -72,14 +72,23 @@ std::string Join(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
+const char* DriveCEnvironment() {
+  const char* env = std::getenv("TALIRA_DRIVE_C");
+  return env != nullptr && *env != '\0' ? env : nullptr;
+}
+
 }  // namespace
 
 std::string DriveCRoot() {
   const DriveCState& state = State();
   if (!state.rootOverride.empty()) return state.rootOverride;
-  if (const char* env = std::getenv("TALIRA_DRIVE_C"); env != nullptr && *env != '\0') {
-    return WithoutTrailingSlash(env);
-  }
+  if (const char* env = DriveCEnvironment()) return WithoutTrailingSlash(env);
+  return DefaultDriveCRoot();
+}
+
+bool DriveCRootFromEnvironment() { return State().rootOverride.empty() && DriveCEnvironment() != nullptr; }
+
+std::string DefaultDriveCRoot() {
 #ifdef TEMBRIKA_INSTALLED_DRIVE_C
   if (NativeIsFolder(TEMBRIKA_INSTALLED_DRIVE_C)) return WithoutTrailingSlash(TEMBRIKA_INSTALLED_DRIVE_C);
 #endif

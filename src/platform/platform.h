@@ -247,6 +247,12 @@ void TraceEngine(const std::string& kind, std::string_view cp1252);
 // Root folder of drive C (native path).
 std::string DriveCRoot();
 void SetDriveCRoot(const std::string& nativeFolder);
+// True when the root is the one TALIRA_DRIVE_C names (no override set).
+bool DriveCRootFromEnvironment();
+// The root without an override or TALIRA_DRIVE_C: the installed data folder
+// or the source tree's (where the suite's own recordings are found when the
+// chosen root does not exist).
+std::string DefaultDriveCRoot();
 
 // "c:\windows", the Windows folder as the program sees it.
 std::string WindowsFolder();
