@@ -149,6 +149,64 @@ TEST_F(DamagedInputE2E, PastedSignsAreHeardAsWhatTheyAre) {
   EXPECT_EQ(Count(heard, "p:_1"), 0) << "nothing is heard as control-A";
 }
 
+// A run-time error other than a refused file (a malformed number, 106) is
+// heard as well as written.
+TEST_F(DamagedInputE2E, RunTimeErrorIsHeard) {
+  std::string file = OldEventsFile();
+  file.replace(file.find("40 "), 2, "4x");
+  std::ofstream(Events(), std::ios::binary) << file;
+  const SimRun run = Run("Esc", kClock);
+  EXPECT_EQ(run.code, 106);
+  const std::vector<std::string> log = Short(run.log);
+  const auto report = std::find_if(log.begin(), log.end(),
+                                   [](const std::string& e) { return e.find("106") != std::string::npos; });
+  ASSERT_NE(report, log.end());
+  EXPECT_TRUE(SpokenAfter(log, *report));
+}
+
+// Pipes in place of a recording and of a rule file never block: the
+// recording is missing, the rule file cannot be loaded (the start-up error
+// names it and why).
+TEST_F(DamagedInputE2E, PipesInPlaceOfDataFilesDoNotBlock) {
+  const fs::path source = TEMBRIKA_SOURCE_DRIVE_C;
+  const fs::path drive = dir_ / "c";
+  // A drive C of links to the shipped data, one file of a folder a pipe.
+  const auto linkedFolder = [&](const fs::path& relative, const std::string& pipe) {
+    fs::create_directories(drive / relative);
+    for (const auto& entry : fs::directory_iterator(source / relative)) {
+      const fs::path name = entry.path().filename();
+      if (name == pipe) {
+        ASSERT_EQ(::mkfifo((drive / relative / name).c_str(), 0644), 0);
+      } else {
+        fs::create_symlink(entry.path(), drive / relative / name);
+      }
+    }
+  };
+  fs::create_directories(drive / "quiral" / "som");
+  fs::create_directory_symlink(source / "windows", drive / "windows");
+  fs::create_directory_symlink(source / "quiral" / "som" / "letras", drive / "quiral" / "som" / "letras");
+  linkedFolder(fs::path("quiral") / "som" / "tembrika", "tbtembri.wav");
+  linkedFolder(fs::path("quiral") / "som" / "difones", "");
+  const auto run = [&](const std::string& keys) {
+    const std::string command = "cd " + Quote(dir_.string()) + " && timeout 60 " + Quote(TEMBRIKA_SIM) + " --keys " +
+                                Quote(keys) + " --log log.txt --drive-c " + Quote(drive.string()) +
+                                " 2>stderr.txt; echo $? > rc.txt";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return Short(SplitLines(ReadFile(dir_ / "log.txt").value_or("")));
+  };
+  std::vector<std::string> log = run("Esc");
+  EXPECT_EQ(ReadFile(dir_ / "rc.txt"), "0\n");
+  EXPECT_TRUE(InOrder(log, {"missing:quiral/som/tembrika/tbtembri.wav", "w:Sua opcao"}));
+
+  fs::remove(drive / "quiral" / "som" / "difones" / "regras.rgr");
+  ASSERT_EQ(::mkfifo((drive / "quiral" / "som" / "difones" / "regras.rgr").c_str(), 0644), 0);
+  log = run("Enter");
+  EXPECT_EQ(ReadFile(dir_ / "rc.txt"), "1\n");
+  const std::string errors = ReadFile(dir_ / "stderr.txt").value_or("");
+  EXPECT_NE(errors.find("regras.rgr): n\xC3\xA3o \xC3\xA9 um arquivo comum"), std::string::npos) << errors;
+  EXPECT_TRUE(InOrder(log, {"p:_ERRINI", "p:_BANCOV", "key:Enter"}));
+}
+
 // A TALIRA_DRIVE_C that does not exist is said plainly, on the screen, on the
 // standard error and aloud (from the installed recordings); after Enter the
 // program ends with a non-zero code.
