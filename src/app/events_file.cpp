@@ -308,7 +308,10 @@ void SpeakComment() {
 void EraseEventsFile() {
   const std::string& name = g_events.fileName;
   if (!platform::FileExists(name)) return;
-  if (!platform::DeleteFile(name)) throw InputOutputError{kIoAccessDenied, name, {}};
+  int error = 0;
+  if (!platform::DeleteFile(name, &error)) {
+    throw InputOutputError{kIoAccessDenied, name, platform::FileErrorText(error)};
+  }
 }
 
 std::string RunTimeErrorReport(const InputOutputError& error) {

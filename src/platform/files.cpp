@@ -147,9 +147,18 @@ bool FolderExists(std::string_view programPath) {
   return StatNative(programPath, info) && S_ISDIR(info.st_mode);
 }
 
-bool DeleteFile(std::string_view programPath) {
-  if (!FileExists(programPath)) return false;
-  return ::unlink(NativePath(programPath).c_str()) == 0;
+bool DeleteFile(std::string_view programPath, int* error) {
+  int code = 0;
+  struct stat info {};
+  if (!StatNative(programPath, info)) {
+    code = errno;
+  } else if (!S_ISREG(info.st_mode)) {
+    code = S_ISDIR(info.st_mode) ? EISDIR : kNotRegularFile;
+  } else if (::unlink(NativePath(programPath).c_str()) != 0) {
+    code = errno;
+  }
+  if (error != nullptr) *error = code;
+  return code == 0;
 }
 
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(std::string_view programPath) {

@@ -372,6 +372,17 @@ TEST_F(EventsFileTest, EraseRemovesTheFileAndToleratesAMissingOne) {
   app::EraseEventsFile();
   EXPECT_FALSE(ReadEventsFile().has_value());
   EXPECT_NO_THROW(app::EraseEventsFile());
+  // A file the user may not remove: error 5 with the cause, the file stays.
+  WriteEventsFile("0 0 0 0 0 0 0 0 0\r\n");
+  platform::AsUnprivilegedUser user;
+  try {
+    app::EraseEventsFile();
+    ADD_FAILURE() << "no error";
+  } catch (const app::InputOutputError& error) {
+    EXPECT_EQ(error.code, 5);
+    EXPECT_EQ(error.cause, "permiss\xE3o negada");
+  }
+  EXPECT_TRUE(std::filesystem::exists(EventsPath()));
 }
 
 }  // namespace

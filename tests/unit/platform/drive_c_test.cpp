@@ -113,6 +113,11 @@ TEST_F(DriveCTest, FilesAndFolders) {
   EXPECT_FALSE(FileExists("c:\\dados\\arquivo.bin"));
   EXPECT_FALSE(DeleteFile("c:\\dados\\arquivo.bin"));
   EXPECT_FALSE(DeleteFile("c:\\dados"));
+  int error = 0;
+  EXPECT_FALSE(DeleteFile("c:\\dados\\arquivo.bin", &error));
+  EXPECT_EQ(error, ENOENT);
+  EXPECT_FALSE(DeleteFile("c:\\dados", &error));
+  EXPECT_EQ(error, EISDIR);
 }
 
 TEST_F(DriveCTest, ReplaceFileWritesAndKeepsTheOldFileOnAFullDisk) {
