@@ -61,6 +61,9 @@ std::vector<std::string> ComputeTimings(const std::vector<std::string>& phonemes
 // The duration of a phoneme name in milliseconds; 100 when not listed.
 int DurationOf(std::string_view name);
 
+// The message of the last failed LoadProsody (empty after a good one).
+const std::string& LastProsodyError();
+
 // Inspection and reset, for tests.
 int Hertz();
 const std::array<int, 10>& ContourLevels();
