@@ -25,7 +25,6 @@ import argparse
 import collections
 import os
 import random
-import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -37,26 +36,6 @@ VOWELS = {'a': 'a', 'e': 'e', 'E': 'ɛ', 'i': 'i', 'o': 'o', 'O': 'ɔ', 'u': 'u'
           '6~': 'a', 'e~': 'e', 'i~': 'i', 'o~': 'o', 'u~': 'u'}
 GLIDES = {'j': 'i', 'w': 'u', 'j~': 'i', 'w~': 'u'}
 CONSONANTS = {'S': 'x', 'Z': 'j', 'J': 'N', 'L': 'L', 'tS': 'C', 'dZ': 'J', 'r2': 'r', 's2': 's'}
-
-
-def find_probe(given):
-    if given:
-        return given
-    for folder in sorted(os.listdir(ROOT)):
-        candidate = os.path.join(ROOT, folder, 'tests', 'tools', 'engine-probe')
-        if folder.startswith('build') and os.access(candidate, os.X_OK):
-            return candidate
-    sys.exit('engine-probe not found: build the target engine-probe or give --probe')
-
-
-def run_probe(probe, words, rules, exceptions):
-    args = [probe] + ([rules, exceptions] if rules else [])
-    data = ''.join(w + '\n' for w in words).encode('cp1252')
-    out = subprocess.run(args, input=data, capture_output=True, check=True).stdout
-    lines = out.decode('cp1252').split('\n')[:len(words)]
-    if len(lines) != len(words):
-        sys.exit('engine-probe gave fewer lines than words')
-    return lines
 
 
 def engine_units(text):
@@ -99,7 +78,7 @@ def main():
     p.add_argument('--seed', type=int, default=1)
     args = p.parse_args()
     words = l2s.read_words(args.limit, args.every)
-    ours = run_probe(find_probe(args.probe), words, args.rules, args.exceptions)
+    ours = l2s.run_probe(l2s.find_probe(args.probe, 'engine-probe'), words, args.rules, args.exceptions)
     theirs = l2s.run_espeak(words, args.cache)
     total = len(words)
     stress = coarse = merged = 0
