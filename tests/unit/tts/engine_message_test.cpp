@@ -1,5 +1,5 @@
-// A prosody file error is shown in the message box and, while the program's
-// own speech runs, spoken through the diphone voice.
+// A prosody file error is spoken through the diphone voice while the
+// program's own speech runs, and shown in the message box.
 #include <gtest/gtest.h>
 
 #include "recorded/diphone_synth.h"
@@ -24,14 +24,12 @@ class EngineMessageTest : public diphonetest::SynthFixture {
     SynthFixture::TearDown();
   }
 
-  // The log from the message on: "message" first, then what was heard.
-  std::vector<std::string> KindsAfterMessage() {
+  // What the log shows of the error: "message" and what was heard, in order.
+  std::vector<std::string> Kinds() {
     std::vector<std::string> kinds;
     for (const std::string& line : backend_->LogLines()) {
       const std::string kind = line.substr(0, line.find('\t'));
-      if (kind == "message" || (!kinds.empty() && (kind == "buffer" || kind == "play" || kind == "missing"))) {
-        kinds.push_back(kind);
-      }
+      if (kind == "message" || kind == "buffer") kinds.push_back(kind);
     }
     return kinds;
   }
@@ -39,17 +37,17 @@ class EngineMessageTest : public diphonetest::SynthFixture {
 
 TEST_F(EngineMessageTest, ShownAndSpoken) {
   EXPECT_FALSE(tts::LoadProsody(std::string_view("c:\\quiral\\dezizede\\nada.pro")));
-  const std::vector<std::string> kinds = KindsAfterMessage();
-  ASSERT_FALSE(kinds.empty());
-  EXPECT_EQ(kinds.front(), "message");
-  EXPECT_NE(std::find(kinds.begin(), kinds.end(), "buffer"), kinds.end()) << "the message was not spoken";
+  const std::vector<std::string> kinds = Kinds();
+  ASSERT_GE(kinds.size(), 2u);
+  EXPECT_EQ(kinds.front(), "buffer") << "the message was not spoken before the box";
+  EXPECT_EQ(kinds.back(), "message");
 }
 
 TEST_F(EngineMessageTest, NotSpokenThroughARunningEngine) {
   speech::State().usingSpeechEngine = true;  // the engine speaks free text: it is what failed
   EXPECT_FALSE(tts::LoadProsody(std::string_view("c:\\quiral\\dezizede\\nada.pro")));
   speech::State().usingSpeechEngine = false;
-  EXPECT_EQ(KindsAfterMessage(), std::vector<std::string>{"message"});
+  EXPECT_EQ(Kinds(), std::vector<std::string>{"message"});
 }
 
 }  // namespace
