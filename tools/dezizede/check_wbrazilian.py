@@ -12,7 +12,8 @@ stress) and reports:
   - coarse: the whole coarse string agrees, open and closed e / o kept apart
     in the stressed vowel (unstressed e / o are one class: Brazilian Portuguese
     does not tell them apart outside the stress);
-  - coarse, e/o merged: the same with open and closed e / o as one class.
+  - coarse, e/o merged: the same with open and closed e / o as one class;
+  - coarse, kept in every vowel: open and closed e / o told apart everywhere.
 
 Our phonemes map to the coarse classes as: 6 I U -> a i u, nasal vowels and
 glides keep their nasality, S Z J L -> x j N L, tS dZ -> C J, r2 -> r, s2 -> s.
@@ -81,7 +82,7 @@ def main():
     ours = l2s.run_probe(l2s.find_probe(args.probe, 'engine-probe'), words, args.rules, args.exceptions)
     theirs = l2s.run_espeak(words, args.cache)
     total = len(words)
-    stress = coarse = merged = 0
+    stress = coarse = merged = strict = 0
     mismatches = []
     confusions = collections.Counter()
     for w, o, t in zip(words, ours, theirs):
@@ -93,6 +94,7 @@ def main():
         stress += stress_ok
         merged += m_ok and stress_ok
         coarse += c_ok and stress_ok
+        strict += so == st and stress_ok
         if not (c_ok and stress_ok):
             mismatches.append((w, o, t, so, st))
             a, b = stressed_kept(so), stressed_kept(st)
@@ -104,6 +106,7 @@ def main():
     print(f'stress position: {stress} ({100.0 * stress / total:.1f}%)')
     print(f'coarse, open/closed e o of the stressed vowel kept: {coarse} ({100.0 * coarse / total:.1f}%)')
     print(f'coarse, e/o merged: {merged} ({100.0 * merged / total:.1f}%)')
+    print(f'coarse, open/closed e o kept in every vowel: {strict} ({100.0 * strict / total:.1f}%)')
     print('most common substitutions (ours, espeak-ng):',
           ', '.join(f'{a}>{b} {n}' for (a, b), n in confusions.most_common(12)))
     random.Random(args.seed).shuffle(mismatches)
