@@ -22,6 +22,7 @@
 #include "speech/speech_prompts.h"
 #include "speech/speech_startup.h"
 #include "speech/speech_state.h"
+#include "tts/engine_text.h"
 #include "tts/letter_to_sound.h"
 
 namespace {
@@ -30,7 +31,8 @@ constexpr int kDataError = 1;
 constexpr int kUsageError = 2;
 
 constexpr const char* kUsage =
-    "usage: talira-say [--speed N] [--phonetic] [--wav FILE] [--drive-c DIR] [TEXT | -f FILE]\n"
+    "usage: talira-say [--speed N] [--phonetic | --engine-lines] [--wav FILE] [--drive-c DIR]\n"
+    "                  [TEXT | -f FILE]\n"
     "\n"
     "Speaks Brazilian Portuguese text as the TALIRA programs speak free text: each\n"
     "line through the text reader (numbers as recorded number words, words through\n"
@@ -47,6 +49,11 @@ constexpr const char* kUsage =
     "                instead of playing it; takes only as long as the synthesis\n"
     "  --phonetic    print the letter-to-sound translation of each line instead\n"
     "                of speaking\n"
+    "  --engine-lines print, for each line, the phoneme lines the built-in engine\n"
+    "                makes of it (name, milliseconds, pitch points; \";\" lines mark\n"
+    "                the words, an empty line ends a word), with the engine's files\n"
+    "                of section DEZIZEDE (DIR, BASE) and the rate and pitch of\n"
+    "                section SERVFALA, instead of speaking\n"
     "  --drive-c DIR the folder used as drive C (default: TALIRA_DRIVE_C, the\n"
     "                installed data, or data/drive_c of the source tree)\n"
     "  --help        this text\n"
@@ -58,6 +65,7 @@ constexpr const char* kUsage =
 struct SayOptions {
   int speed = 0;
   bool phonetic = false;
+  bool engineLines = false;
   std::string wavPath;
   std::string driveC;
   std::optional<std::string> text;
@@ -88,6 +96,8 @@ int ParseArguments(int argc, char** argv, SayOptions& options) {
       std::exit(0);
     } else if (arg == "--phonetic") {
       options.phonetic = true;
+    } else if (arg == "--engine-lines") {
+      options.engineLines = true;
     } else if (arg == "--speed" || arg == "--wav" || arg == "--drive-c" || arg == "-f") {
       const std::optional<std::string> v = value();
       if (!v) return UsageError("missing value after " + arg);
@@ -199,6 +209,27 @@ int CheckSettingsAndData(int speed) {
   return 0;
 }
 
+// The built-in engine's lines of each input line, with its files and factors
+// found as the engine finds them at its start.
+int RunEngineLines(const std::vector<std::string>& lines) {
+  if (speech::SettingsFile().empty()) return DataError("no settings file (use --drive-c DIR)");
+  const tts::EngineFiles files = tts::EngineFilesFromSettings();
+  const std::string problem = tts::LoadEngineTextFiles(files);
+  if (!problem.empty()) return DataError("the built-in engine cannot start: " + Utf8(problem));
+  int rate = speech::LeadingNumber(speech::LookupSetting("SERVFALA", "VELOCIDADE"));
+  const int pitch = speech::LeadingNumber(speech::LookupSetting("SERVFALA", "TOM"));
+  if (rate > 10) rate = 0;
+  const double pitchFactor = (pitch + 11) / 11.0;
+  const double durationFactor = 0.8 - rate / 15.0;
+  for (const std::string& line : lines) {
+    for (const std::string& out : tts::TextToPhonemeLines(line, pitchFactor, durationFactor)) {
+      std::printf("%s\n", Utf8(out).c_str());
+    }
+  }
+  tts::ReleaseEngineTextFiles();
+  return 0;
+}
+
 int Run(const SayOptions& options, const std::vector<std::string>& lines) {
   if (const int code = CheckSettingsAndData(options.speed); code != 0) return code;
   speech::SpeechInit(options.speed, speech::LookupSetting("TEMBRIKA", "DIRTEMBRIKA"));
@@ -236,7 +267,10 @@ int main(int argc, char** argv) {
   }
 
   platform::headless::HeadlessBackend* headless = nullptr;
-  if (!options.wavPath.empty() || options.phonetic) {
+  if (options.engineLines && (options.phonetic || !options.wavPath.empty())) {
+    return UsageError("--engine-lines prints lines: not with --phonetic or --wav");
+  }
+  if (!options.wavPath.empty() || options.phonetic || options.engineLines) {
     platform::headless::Options backend;
     backend.wavPath = options.wavPath;
     backend.virtualHoursLimit = 1000;
@@ -249,7 +283,7 @@ int main(int argc, char** argv) {
   int code = 0;
   try {
     StartModules();
-    code = Run(options, lines);
+    code = options.engineLines ? RunEngineLines(lines) : Run(options, lines);
   } catch (const platform::ProcessExit& exit) {
     code = exit.code;  // the window was closed
   }

@@ -3,6 +3,7 @@
 // failures when the settings or the data are missing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -157,9 +158,74 @@ TEST_F(TaliraSayTest, MissingSettingsOrDataAreTold) {
   EXPECT_EQ(run.code, 0);
   std::string help;
   for (const std::string& line : run.out) help += line + "\n";
-  for (const char* option : {"--speed", "--phonetic", "--wav", "--drive-c", "-f FILE", "TEXT"}) {
+  for (const char* option : {"--speed", "--phonetic", "--engine-lines", "--wav", "--drive-c", "-f FILE", "TEXT"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
+}
+
+// The pitch points (Hz) of one word's phoneme lines: "name ms [position Hz]".
+std::vector<int> WordPitch(const std::vector<std::string>& out, const std::string& word) {
+  std::vector<int> points;
+  bool inWord = false;
+  for (const std::string& line : out) {
+    if (line == ";" + word) {
+      inWord = true;
+    } else if (inWord && line.empty()) {
+      break;
+    } else if (inWord) {
+      std::istringstream fields(line);
+      std::string name;
+      int ms = 0, position = 0, hz = 0;
+      if (fields >> name >> ms >> position >> hz) points.push_back(hz);
+    }
+  }
+  return points;
+}
+
+TEST_F(TaliraSayTest, EngineLinesFallAtAStatementAndRiseAtAQuestion) {
+  const SayRun run = Say("--engine-lines " + Quote("Olá, mundo. Você vem?"));
+  ASSERT_EQ(run.code, 0) << run.errors;
+  const std::vector<int> statement = WordPitch(run.out, "mundo");
+  const std::vector<int> question = WordPitch(run.out, "vem");
+  ASSERT_GE(statement.size(), 2u) << "no pitch points for mundo";
+  ASSERT_GE(question.size(), 2u) << "no pitch points for vem";
+  EXPECT_LT(statement.back(), statement[statement.size() - 2]);
+  EXPECT_LT(statement.back(), statement.front());
+  EXPECT_GT(question.back(), question[question.size() - 2]);
+  EXPECT_GT(question.back(), question.front());
+  // Marker lines, the pauses of the comma, the period and the question mark.
+  for (const char* line : {";Olá", ";,", ";.", ";?", ";Você"}) {
+    EXPECT_NE(std::find(run.out.begin(), run.out.end(), line), run.out.end()) << line;
+  }
+  EXPECT_EQ(run.out.back().substr(0, 2), "_ ") << "the text ends in a pause";
+}
+
+TEST_F(TaliraSayTest, EngineLinesNameAMissingOrMalformedEngineFile) {
+  const fs::path driveC = dir_ / "c";
+  const fs::path engine = driveC / "quiral" / "dezizede";
+  fs::create_directories(driveC / "windows");
+  fs::create_directories(engine);
+  fs::copy_file(fs::path(TEMBRIKA_SOURCE_DRIVE_C) / "windows" / "TALIRA.INI", driveC / "windows" / "TALIRA.INI");
+  for (const char* name : {"portug.nrl", "portug.exc", "portug.abr", "portug.dfn"}) {
+    fs::copy_file(fs::path(TEMBRIKA_SOURCE_DRIVE_C) / "quiral" / "dezizede" / name, engine / name);
+  }
+  SayRun run = Say("--drive-c " + Quote(driveC.string()) + " --engine-lines oi");
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.errors.find("portug.pro"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("achada"), std::string::npos) << run.errors;
+
+  std::ofstream(engine / "portug.pro") << "[DURA\xC7\xC3O]\na=90\n[CHAVES]\n[PROS\xD3" "DIA]\nTABHERTZ=1,2,3\n";
+  run = Say("--drive-c " + Quote(driveC.string()) + " --engine-lines oi");
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.errors.find("TABHERTZ=1,2,3"), std::string::npos) << run.errors;
+
+  fs::copy_file(fs::path(TEMBRIKA_SOURCE_DRIVE_C) / "quiral" / "dezizede" / "portug.pro", engine / "portug.pro",
+                fs::copy_options::overwrite_existing);
+  std::ofstream(engine / "portug.dfn", std::ios::trunc) << "";
+  run = Say("--drive-c " + Quote(driveC.string()) + " --engine-lines oi");
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.errors.find("portug.dfn"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("malformed"), std::string::npos) << run.errors;
 }
 
 }  // namespace

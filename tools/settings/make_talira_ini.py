@@ -61,6 +61,12 @@ def sections():
             ("TOM", "5"),
             ("TIPOSAPI", "4"),
         ]),
+        ("The built-in engine (TIPOSAPI 3): folder and base name of its files, voice database",
+         "DEZIZEDE", [
+            ("DIR", "c:\\quiral\\dezizede\\"),
+            ("BASE", "portug"),
+            ("MBROLA_DB", "br4"),
+        ]),
         ("Console window", "VIDEO", [
             ("TABCORES", ",".join(str(i) for i in range(16))),
             ("CORESFIXAS", "N"),

@@ -1,0 +1,87 @@
+// The diphone list of "portug.dfn": "first-second" texts, sorted and
+// searched without regard to case.
+#include "tts/diphone_list.h"
+
+#include <algorithm>
+
+#include "tts/engine_characters.h"
+#include "tts/engine_file_lines.h"
+
+namespace tts {
+
+namespace {
+
+std::vector<std::string>& List() {
+  static std::vector<std::string> list;
+  return list;
+}
+
+// Phoneme names are made of letters, digits, "@", "_" and the nasal mark "~".
+bool IsNameCharacter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '@' || c == '_' ||
+         c == '~';
+}
+
+bool LessNoCase(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto x = engine_chars::Byte(engine_chars::ToLower(a[i]));
+    const auto y = engine_chars::Byte(engine_chars::ToLower(b[i]));
+    if (x != y) return x < y;
+  }
+  return a.size() < b.size();
+}
+
+}  // namespace
+
+bool LoadDiphoneList(std::string_view path) {
+  const auto bytes = engine_files::ReadFile(path);
+  if (!bytes) {
+    ReleaseDiphoneList();
+    return false;
+  }
+  return LoadDiphoneList(std::span<const std::uint8_t>(*bytes));
+}
+
+// Each line: a first name, at least one separator, a second name (anything
+// after it is ignored). A line that does not hold two names, a file without
+// pairs or with control bytes fails the load.
+bool LoadDiphoneList(std::span<const std::uint8_t> fileBytes) {
+  ReleaseDiphoneList();
+  if (!engine_files::LooksLikeText(fileBytes)) return false;
+  std::vector<std::string> loaded;
+  for (const std::string& raw : engine_files::SplitLines(fileBytes)) {
+    const std::string_view line = engine_files::Trim(raw);
+    if (line.empty() || line.front() == '!' || line.front() == '*' || line.front() == ';') continue;
+    std::size_t i = 0;
+    while (i < line.size() && IsNameCharacter(line[i])) ++i;
+    const std::string_view first = line.substr(0, i);
+    const std::size_t separators = i;
+    while (i < line.size() && !IsNameCharacter(line[i])) ++i;
+    const std::size_t secondStart = i;
+    while (i < line.size() && IsNameCharacter(line[i])) ++i;
+    const std::string_view second = line.substr(secondStart, i - secondStart);
+    if (first.empty() || secondStart == separators || second.empty()) return false;
+    loaded.push_back(std::string(first) + "-" + std::string(second));
+  }
+  if (loaded.empty()) return false;
+  std::sort(loaded.begin(), loaded.end(), [](const std::string& a, const std::string& b) { return LessNoCase(a, b); });
+  List() = std::move(loaded);
+  return true;
+}
+
+void ReleaseDiphoneList() { List().clear(); }
+
+bool HasDiphone(std::string_view first, std::string_view second) {
+  std::string key;
+  key.reserve(first.size() + second.size() + 1);
+  key.append(first).append("-").append(second);
+  const auto& list = List();
+  const auto it = std::lower_bound(list.begin(), list.end(), key,
+                                   [](const std::string& a, const std::string& b) { return LessNoCase(a, b); });
+  return it != list.end() && !LessNoCase(key, *it);
+}
+
+const std::vector<std::string>& DiphoneList() { return List(); }
+
+}  // namespace tts
