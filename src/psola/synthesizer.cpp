@@ -13,7 +13,29 @@ constexpr int kUnvoicedStep = 160;      // spacing of the marks of a unit withou
 constexpr double kMaxJoinHalf = 480;    // samples each side of a join that are cross-faded
 constexpr std::size_t kLookahead = 12;  // phones waited for a pitch point at the most
 
+constexpr double kNaturalEdge = 320;   // samples next to a phoneme boundary never stretched
+
 double Clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
+
+// Where, in a half phoneme of `natural` samples, the point `r` of the same half
+// made `made` samples long lies. A half that is stretched keeps its natural
+// speed next to the phoneme boundary (`edgeAtEnd`: the boundary is at its end),
+// where transitions and bursts lie, and stretches its steady part, so that no
+// transient is heard twice; a half that is shortened is shortened evenly.
+double Warp(double r, double made, double natural, bool edgeAtEnd) {
+  if (made <= 0) return edgeAtEnd ? natural : 0.0;
+  if (made <= natural) return Clamp01(r / made) * natural;
+  const double edge = std::min({kNaturalEdge, natural / 2, made / 2});
+  if (edgeAtEnd) r = made - r;
+  double a;
+  if (r <= edge) {
+    a = r;
+  } else {
+    a = edge + (r - edge) * (natural - edge) / (made - edge);
+  }
+  a = std::clamp(a, 0.0, natural);
+  return edgeAtEnd ? natural - a : a;
+}
 
 }  // namespace
 
@@ -44,6 +66,8 @@ void Synthesizer::Reset() {
   accStart_ = 0;
   acc_.clear();
   ready_.clear();
+  lastUnvoiced_[0] = lastUnvoiced_[1] = LastGrain{};
+  noise_ = 1;
   ClearError();
 }
 
@@ -165,6 +189,7 @@ void Synthesizer::MakePhone(const Phone& phone, int next) {
   const double rest = length - split;
   const double join = std::min({split / 2, rest / 2, kMaxJoinHalf});
 
+  transientsUsed_.clear();
   double t = nextMark_;
   while (t < end) {
     const double r = t - static_cast<double>(phone.start);
@@ -176,14 +201,23 @@ void Synthesizer::MakePhone(const Phone& phone, int next) {
     }
     double periodIn = kUnvoicedStep, periodOut = kUnvoicedStep;
     bool voicedIn = false, voicedOut = false;
-    if (in != nullptr && w < 1.0) {
-      const double at = in->boundary + (split > 0 ? Clamp01(r / split) : 1.0) * inLength;
-      AddGrain({in, at}, t, 1.0 - w, periodIn, voicedIn);
+    const double atIn = in ? in->boundary + Warp(std::min(r, split), split, inLength, false) : 0.0;
+    const double atOut = out ? Warp(std::max(r - split, 0.0), rest, outLength, true) : 0.0;
+    // Past its end a diphone would repeat its last grain; noise repeated that
+    // way buzzes or clicks, so an unvoiced diphone leaves the join to the other.
+    bool useIn = in != nullptr && w < 1.0;
+    bool useOut = out != nullptr && w > 0.0;
+    if (useIn && useOut && r > split && !IsVoiced(*in, NearestMark(*in, atIn))) useIn = false;
+    if (useIn && useOut && r < split && !IsVoiced(*out, NearestMark(*out, atOut))) useOut = false;
+    const double gainIn = useOut ? 1.0 - w : 1.0;
+    const double gainOut = useIn ? w : 1.0;
+    if (useIn) {
+      AddGrain({in, atIn, static_cast<double>(in->boundary), static_cast<double>(in->sampleCount)}, t, gainIn,
+               periodIn, voicedIn);
     }
-    if (out != nullptr && w > 0.0) {
-      const double at = (rest > 0 ? Clamp01((r - split) / rest) : 0.0) * outLength;
-      AddGrain({out, at}, t, w, periodOut, voicedOut);
-    }
+    if (useOut) AddGrain({out, atOut, 0.0, static_cast<double>(out->boundary)}, t, gainOut, periodOut, voicedOut);
+    if (!useIn) w = 1.0;
+    if (!useOut) w = 0.0;
     if (in == nullptr) { periodIn = periodOut; voicedIn = voicedOut; }
     if (out == nullptr) { periodOut = periodIn; voicedOut = voicedIn; }
     const bool voiced = w < 0.5 ? voicedIn : voicedOut;
@@ -195,27 +229,64 @@ void Synthesizer::MakePhone(const Phone& phone, int next) {
   while (anchors_.size() >= 2 && anchors_[1].time <= nextMark_) anchors_.erase(anchors_.begin());
 }
 
+std::uint32_t Synthesizer::NearestMark(const Diphone& unit, double position) const {
+  const std::uint32_t* marks = db_.marks.data() + unit.firstMark;
+  const auto at = [marks](std::uint32_t k) { return static_cast<double>(marks[k] & kMarkPosition); };
+  std::uint32_t lo = 0, hi = unit.markCount - 1;
+  while (lo < hi) {
+    const std::uint32_t mid = (lo + hi) / 2;
+    if (at(mid) < position) lo = mid + 1; else hi = mid;
+  }
+  if (lo > 0 && position - at(lo - 1) < at(lo) - position) --lo;
+  return lo;
+}
+
 void Synthesizer::AddGrain(const Grain& grain, double at, double gain, double& analysisPeriod, bool& voiced) {
   const Diphone& unit = *grain.unit;
   const std::uint32_t* marks = db_.marks.data() + unit.firstMark;
   const auto position = [marks](std::uint32_t k) { return static_cast<double>(marks[k] & kMarkPosition); };
-  // The mark nearest to the analysis position.
-  std::uint32_t lo = 0, hi = unit.markCount - 1;
-  while (lo < hi) {
-    const std::uint32_t mid = (lo + hi) / 2;
-    if (position(mid) < grain.position) lo = mid + 1; else hi = mid;
-  }
-  std::uint32_t k = lo;
-  if (k > 0 && grain.position - position(k - 1) < position(k) - grain.position) --k;
+  std::uint32_t k = NearestMark(unit, grain.position);
   const auto periodAt = [&](std::uint32_t i) {
     double p = kUnvoicedStep;
     if (unit.markCount >= 2) p = i + 1 < unit.markCount ? position(i + 1) - position(i) : position(i) - position(i - 1);
     return std::clamp(p, static_cast<double>(kMinStep), static_cast<double>(kMaxHalf));
   };
-  // A grain cut off by the unit's edge would leave a hole: take the next whole one inward.
-  if (k + 1 < unit.markCount && position(k) < periodAt(k)) ++k;
-  if (k > 0 && position(k) + periodAt(k) >= unit.sampleCount) --k;
+  // A period cut off by the unit's edge would leave a hole: take the next whole one inward.
+  // (Noise is taken as it is: a repeated grain of it could hold a transient.)
+  if (IsVoiced(unit, k)) {
+    if (k + 1 < unit.markCount && position(k) < periodAt(k)) ++k;
+    if (k > 0 && position(k) + periodAt(k) >= unit.sampleCount) --k;
+  }
   voiced = (marks[k] & kMarkVoiced) != 0;
+  if (!voiced) {
+    // Noise stretched by repeating one grain would buzz, and a burst or a
+    // transient would be heard twice: a repeat takes a steady grain instead.
+    LastGrain* slot = nullptr;
+    for (LastGrain& g : lastUnvoiced_) {
+      if (g.unit == grain.unit) slot = &g;
+    }
+    if (slot != nullptr && slot->mark == k) k = StandInMark(grain, k);
+    // A burst is heard once in a phone; asked again, a steady grain or nothing stands in.
+    if (!Steady(unit, k)) {
+      const bool used = std::any_of(transientsUsed_.begin(), transientsUsed_.end(),
+                                    [&](const LastGrain& g) { return g.unit == grain.unit && g.mark == k; });
+      if (used) {
+        const std::uint32_t standIn = StandInMark(grain, k);
+        if (standIn == k) {
+          analysisPeriod = kUnvoicedStep;
+          return;
+        }
+        k = standIn;
+      } else {
+        transientsUsed_.push_back({grain.unit, k});
+      }
+    }
+    if (slot == nullptr) {
+      lastUnvoiced_[0] = lastUnvoiced_[1];
+      slot = &lastUnvoiced_[1];
+    }
+    *slot = {grain.unit, k};
+  }
   const double period = periodAt(k);
   analysisPeriod = period;
 
@@ -226,13 +297,48 @@ void Synthesizer::AddGrain(const Grain& grain, double at, double gain, double& a
   if (needed > static_cast<std::int64_t>(acc_.size())) acc_.resize(static_cast<std::size_t>(needed), 0.0f);
   const std::int16_t* samples = db_.samples.data() + unit.firstSample;
   const auto count = static_cast<std::int64_t>(unit.sampleCount);
-  for (int j = -half; j <= half; ++j) {
+  // Each side of the window ends within the unit, so that a grain at its edge
+  // fades out instead of stopping on a step.
+  const auto left = static_cast<int>(std::min<std::int64_t>(half, mark));
+  const auto right = static_cast<int>(std::min<std::int64_t>(half, count - 1 - mark));
+  for (int j = -left; j <= right; ++j) {
     const std::int64_t source = mark + j;
     const std::int64_t target = centre + j - accStart_;
-    if (source < 0 || source >= count || target < 0) continue;
-    const double window = 0.5 + 0.5 * std::cos(std::numbers::pi * j / (half + 1));
+    if (target < 0) continue;
+    const double window = 0.5 + 0.5 * std::cos(std::numbers::pi * j / ((j < 0 ? left : right) + 1));
     acc_[static_cast<std::size_t>(target)] += static_cast<float>(gain * window * samples[source]);
   }
+}
+
+// Steady: no sample of the grain stands far above its level (no burst, no click).
+bool Synthesizer::Steady(const Diphone& unit, std::uint32_t mark) const {
+  const std::int16_t* samples = db_.samples.data() + unit.firstSample;
+  const std::uint32_t position = db_.marks[unit.firstMark + mark] & kMarkPosition;
+  const std::uint32_t from = position > kUnvoicedStep ? position - kUnvoicedStep : 0;
+  const std::uint32_t to = std::min(position + kUnvoicedStep, unit.sampleCount);
+  double energy = 0, peak = 0;
+  for (std::uint32_t i = from; i < to; ++i) {
+    energy += double(samples[i]) * samples[i];
+    peak = std::max(peak, std::abs(double(samples[i])));
+  }
+  const double rms = std::sqrt(energy / std::max<std::uint32_t>(1, to - from));
+  return peak <= 4.5 * rms || rms < 60;
+}
+
+std::uint32_t Synthesizer::StandInMark(const Grain& grain, std::uint32_t mark) {
+  const Diphone& unit = *grain.unit;
+  const std::uint32_t* marks = db_.marks.data() + unit.firstMark;
+  std::uint32_t candidates[64];
+  std::size_t count = 0;
+  for (std::uint32_t k = 0; k < unit.markCount && count < std::size(candidates); ++k) {
+    const std::uint32_t position = marks[k] & kMarkPosition;
+    if (k == mark || (marks[k] & kMarkVoiced) != 0) continue;
+    if (position < grain.low + kUnvoicedStep || position + kUnvoicedStep > grain.high) continue;
+    if (Steady(unit, k)) candidates[count++] = k;
+  }
+  if (count == 0) return mark;
+  noise_ = noise_ * 1664525u + 1013904223u;
+  return candidates[(noise_ >> 16) % count];
 }
 
 void Synthesizer::Finalize(std::int64_t upTo) {

@@ -68,6 +68,8 @@ class Synthesizer {
   struct Grain {
     const Diphone* unit = nullptr;
     double position = 0;  // analysis position in the unit
+    double low = 0;       // the half phoneme the position lies in
+    double high = 0;
   };
 
   void TakeLine(std::string_view line);
@@ -77,6 +79,12 @@ class Synthesizer {
   bool PitchKnownUntil(std::int64_t time) const;
   void MakePhone(const Phone& phone, int next);
   void AddGrain(const Grain& grain, double at, double gain, double& analysisPeriod, bool& voiced);
+  std::uint32_t StandInMark(const Grain& grain, std::uint32_t mark);
+  bool Steady(const Diphone& unit, std::uint32_t mark) const;
+  std::uint32_t NearestMark(const Diphone& unit, double position) const;
+  bool IsVoiced(const Diphone& unit, std::uint32_t mark) const {
+    return (db_.marks[unit.firstMark + mark] & kMarkVoiced) != 0;
+  }
   double PitchAt(double time) const;
   void Finalize(std::int64_t upTo);
 
@@ -95,6 +103,13 @@ class Synthesizer {
   int error_ = kNoError;
   std::string errorText_;
   float volume_ = 1.0f;
+  struct LastGrain {
+    const Diphone* unit = nullptr;
+    std::uint32_t mark = 0;
+  };
+  LastGrain lastUnvoiced_[2];
+  std::vector<LastGrain> transientsUsed_;  // unvoiced grains with a burst, used in this phone          // the unvoiced grain added last, per unit (the two of a phone)
+  std::uint32_t noise_ = 1;            // chooses stand-ins for repeated unvoiced grains
   bool noError_ = false;
 };
 

@@ -1,0 +1,163 @@
+#!/usr/bin/env python3
+"""Measures the built-in engine's synthesizer on a text (needs python3-numpy).
+
+The text's phoneme lines come from `talira-say --engine-lines` (the engine's own
+text stages and factors), are synthesized by the library (build/libmbrola.so and
+the shipped database br4, through its C entry points), and the output is checked:
+
+- durations: the samples made equal the sum of the lines' durations;
+- pitch: an autocorrelation tracker, independent of the synthesizer, on 40 ms
+  frames every 10 ms; on voiced frames its pitch is compared with the one the
+  lines ask for (points joined linearly, the last one held);
+- clicks: a click detector (second difference far above its local level) counts
+  jumps at the diphone joins (the middle of each phoneme) and over the whole
+  output, and over espeak-ng's own output of the same text, both at 16000 Hz.
+
+Usage: /usr/bin/python3 tools/dezizede/measure_voice.py TEXT_FILE [--build DIR]
+"""
+
+from __future__ import annotations
+
+import argparse
+import ctypes
+import subprocess
+import tempfile
+from pathlib import Path
+
+import numpy as np
+
+REPO = Path(__file__).resolve().parents[2]
+RATE = 16000
+
+
+def engine_lines(build: Path, text_file: Path) -> list[str]:
+    out = subprocess.run([str(build / "talira-say"), "--engine-lines", "-f", str(text_file)],
+                         check=True, capture_output=True, text=True).stdout
+    return out.splitlines()
+
+
+def synthesize(build: Path, lines: list[str]) -> np.ndarray:
+    lib = ctypes.CDLL(str(build / "libmbrola.so"))
+    path = str(REPO / "data" / "drive_c" / "quiral" / "dezizede" / "br4").encode()
+    if lib.init_MBR(ctypes.c_char_p(path)) < 0:
+        raise SystemExit("init_MBR failed")
+    lib.setNoError_MBR(1)
+    buffer = (ctypes.c_short * 16000)()
+    out = []
+    for i, line in enumerate(lines):
+        if not line and i + 1 < len(lines):
+            continue
+        lib.write_MBR(ctypes.c_char_p((line + "\r\n").encode("cp1252")))
+        if lib.lastError_MBR() != 0:
+            raise SystemExit(f"error on line {line!r}")
+        while (n := lib.read_MBR(buffer, 16000)) > 0:
+            out.append(np.frombuffer(buffer, dtype=np.int16, count=n).copy())
+    lib.flush_MBR()
+    while (n := lib.read_MBR(buffer, 16000)) > 0:
+        out.append(np.frombuffer(buffer, dtype=np.int16, count=n).copy())
+    lib.close_MBR()
+    return np.concatenate(out).astype(np.float64)
+
+
+def timeline(lines: list[str]) -> tuple[int, list[tuple[float, float]], list[int], list[tuple[int, int, str]]]:
+    """Total samples, pitch anchors (sample, Hz), join positions, phones (start, length, name)."""
+    t = 0
+    anchors: list[tuple[float, float]] = []
+    joins: list[int] = []
+    phones = []
+    for line in lines:
+        fields = line.split()
+        if not fields or fields[0].startswith(";"):
+            continue
+        length = round(float(fields[1]) * RATE / 1000)
+        for k in range(2, len(fields) - 1, 2):
+            anchors.append((t + float(fields[k]) / 100 * length, float(fields[k + 1])))
+        if fields[0] != "_":
+            joins.append(t + length // 2)
+        phones.append((t, length, fields[0]))
+        t += length
+    return t, anchors, joins, phones
+
+
+def requested_pitch(anchors, at: float) -> float:
+    times = np.array([a[0] for a in anchors])
+    hz = np.array([a[1] for a in anchors])
+    return float(np.interp(at, times, hz))
+
+
+def track(x: np.ndarray, centre: int, window: int = 640) -> float | None:
+    a = max(0, centre - window // 2)
+    frame = x[a:a + window]
+    if len(frame) < window or np.sqrt(np.mean(frame ** 2)) < 300:
+        return None
+    frame = frame - frame.mean()
+    lags = np.arange(40, 321)
+    r = np.array([np.dot(frame[:-lag], frame[lag:]) /
+                  (np.sqrt(np.dot(frame[:-lag], frame[:-lag]) * np.dot(frame[lag:], frame[lag:])) + 1e-9)
+                  for lag in lags])
+    best = r.max()
+    if best < 0.7:
+        return None
+    for i in range(1, len(r) - 1):
+        if r[i] >= 0.9 * best and r[i] >= r[i - 1] and r[i] >= r[i + 1]:
+            d = r[i - 1] - 2 * r[i] + r[i + 1]
+            lag = lags[i] + (0.5 * (r[i - 1] - r[i + 1]) / d if d != 0 else 0)
+            return RATE / lag
+    return None
+
+
+def clicks(x: np.ndarray) -> np.ndarray:
+    """Positions where the second difference jumps far above its local level."""
+    e = np.abs(np.diff(x, 2))
+    kernel = np.ones(161) / 161
+    level = np.sqrt(np.convolve(e ** 2, kernel, mode="same"))
+    hits = np.nonzero((e > 6 * level) & (e > 2000))[0]
+    if len(hits) == 0:
+        return hits
+    keep = [hits[0]]
+    for h in hits[1:]:
+        if h - keep[-1] > 80:  # one click per 5 ms
+            keep.append(h)
+    return np.array(keep)
+
+
+def espeak_16k(text_file: Path) -> np.ndarray:
+    with tempfile.TemporaryDirectory() as tmp:
+        raw = Path(tmp) / "e.wav"
+        low = Path(tmp) / "e16.raw"
+        subprocess.run(["espeak-ng", "-v", "pt-br", "-w", str(raw), "-f", str(text_file)],
+                       check=True, capture_output=True)
+        subprocess.run(["sox", str(raw), "-t", "raw", "-e", "signed-integer", "-b", "16", "-c", "1",
+                        str(low), "rate", "-v", str(RATE)], check=True, capture_output=True)
+        return np.fromfile(low, dtype=np.int16).astype(np.float64)
+
+
+def main() -> None:
+    parser = argparse.ArgumentParser()
+    parser.add_argument("text", type=Path)
+    parser.add_argument("--build", type=Path, default=REPO / "build")
+    args = parser.parse_args()
+    lines = engine_lines(args.build, args.text)
+    x = synthesize(args.build, lines)
+    total, anchors, joins, phones = timeline(lines)
+    print(f"durations: {len(x)} samples made, {total} asked ({'exact' if len(x) == total else 'DIFFERENT'}), "
+          f"{len(phones)} phonemes, {len(x) / RATE:.1f} s")
+    errors = []
+    for centre in range(320, len(x) - 320, 160):
+        f0 = track(x, centre)
+        if f0 is None:
+            continue
+        want = requested_pitch(anchors, centre)
+        errors.append(abs(f0 - want) / want)
+    errors = np.array(errors)
+    print(f"pitch: {len(errors)} voiced frames, median error {100 * np.median(errors):.2f} %, "
+          f"{100 * np.mean(errors < 0.03):.1f} % of frames within 3 %")
+    ours = clicks(x)
+    at_joins = sum(1 for c in ours if any(abs(c - j) < 160 for j in joins[max(0, np.searchsorted(joins, c) - 1):np.searchsorted(joins, c) + 1]))
+    theirs = clicks(espeak_16k(args.text))
+    print(f"clicks: ours {len(ours)} in {len(x) / RATE:.1f} s ({at_joins} within 10 ms of a diphone join, "
+          f"{len(joins)} joins); espeak-ng {len(theirs)}")
+
+
+if __name__ == "__main__":
+    main()
