@@ -203,12 +203,12 @@ void Synthesizer::MakePhone(const Phone& phone, int next) {
     bool voicedIn = false, voicedOut = false;
     const double atIn = in ? in->boundary + Warp(std::min(r, split), split, inLength, false) : 0.0;
     const double atOut = out ? Warp(std::max(r - split, 0.0), rest, outLength, true) : 0.0;
-    // Past its end a diphone would repeat its last grain; noise repeated that
-    // way buzzes or clicks, so an unvoiced diphone leaves the join to the other.
+    // Past its end a diphone would repeat its last grain; noise or a burst
+    // repeated that way buzzes or clicks, so such a diphone leaves the join to the other.
     bool useIn = in != nullptr && w < 1.0;
     bool useOut = out != nullptr && w > 0.0;
-    if (useIn && useOut && r > split && !IsVoiced(*in, NearestMark(*in, atIn))) useIn = false;
-    if (useIn && useOut && r < split && !IsVoiced(*out, NearestMark(*out, atOut))) useOut = false;
+    if (useIn && useOut && r > split && !Repeatable(*in, NearestMark(*in, atIn))) useIn = false;
+    if (useIn && useOut && r < split && !Repeatable(*out, NearestMark(*out, atOut))) useOut = false;
     const double gainIn = useOut ? 1.0 - w : 1.0;
     const double gainOut = useIn ? w : 1.0;
     if (useIn) {
@@ -254,8 +254,8 @@ void Synthesizer::AddGrain(const Grain& grain, double at, double gain, double& a
   // A period cut off by the unit's edge would leave a hole: take the next whole one inward.
   // (Noise is taken as it is: a repeated grain of it could hold a transient.)
   if (IsVoiced(unit, k)) {
-    if (k + 1 < unit.markCount && position(k) < periodAt(k)) ++k;
-    if (k > 0 && position(k) + periodAt(k) >= unit.sampleCount) --k;
+    if (k + 1 < unit.markCount && IsVoiced(unit, k + 1) && position(k) < periodAt(k)) ++k;
+    if (k > 0 && IsVoiced(unit, k - 1) && position(k) + periodAt(k) >= unit.sampleCount) --k;
   }
   voiced = (marks[k] & kMarkVoiced) != 0;
   if (!voiced) {

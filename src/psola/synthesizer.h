@@ -81,6 +81,8 @@ class Synthesizer {
   void AddGrain(const Grain& grain, double at, double gain, double& analysisPeriod, bool& voiced);
   std::uint32_t StandInMark(const Grain& grain, std::uint32_t mark);
   bool Steady(const Diphone& unit, std::uint32_t mark) const;
+  // A grain that may be heard again: a steady period.
+  bool Repeatable(const Diphone& unit, std::uint32_t mark) const { return IsVoiced(unit, mark) && Steady(unit, mark); }
   std::uint32_t NearestMark(const Diphone& unit, double position) const;
   bool IsVoiced(const Diphone& unit, std::uint32_t mark) const {
     return (db_.marks[unit.firstMark + mark] & kMarkVoiced) != 0;
