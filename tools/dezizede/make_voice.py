@@ -20,7 +20,6 @@ from __future__ import annotations
 import argparse
 import os
 import struct
-import subprocess
 import sys
 from concurrent.futures import ProcessPoolExecutor
 from pathlib import Path
@@ -29,7 +28,7 @@ HERE = Path(__file__).resolve().parent
 REPO = HERE.parents[1]
 sys.path.insert(0, str(HERE.parent / "diphones"))
 sys.path.insert(0, str(HERE.parent / "common"))
-from make_diphones import ESPEAK_RATE, Speaker  # noqa: E402
+from make_diphones import ESPEAK_RATE, Speaker, resample  # noqa: E402
 from sound8 import write_if_changed  # noqa: E402
 
 RATE = 16000
@@ -160,14 +159,7 @@ def resample_all(carriers: list[list[int]]) -> list[list[int]]:
     for audio in carriers:
         starts.append(len(joined))
         joined += audio + [0] * GAP
-    raw = struct.pack(f"<{len(joined)}h", *joined)
-    result = subprocess.run(
-        ["sox", "-R", "-V1", "-t", "raw", "-r", str(ESPEAK_RATE), "-e", "signed-integer",
-         "-b", "16", "-c", "1", "-", "-t", "raw", "-e", "signed-integer", "-b", "16",
-         "-c", "1", "-", "rate", "-v", str(RATE)],
-        input=raw, check=True, capture_output=True)
-    count = len(result.stdout) // 2
-    low = struct.unpack(f"<{count}h", result.stdout[:count * 2])
+    low = resample(joined, RATE)
     out = []
     for start, audio in zip(starts, carriers):
         a = round(start * RATE / ESPEAK_RATE)
