@@ -3,6 +3,7 @@
 #include "tts/diphone_list.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "tts/engine_characters.h"
 #include "tts/engine_file_lines.h"
@@ -11,9 +12,21 @@ namespace tts {
 
 namespace {
 
-std::vector<std::string>& List() {
-  static std::vector<std::string> list;
-  return list;
+struct DiphoneTable {
+  std::vector<std::string> sorted;
+  // The same pairs in lower case, for the lookups of every phoneme line.
+  std::unordered_set<std::string> lowerCase;
+};
+
+DiphoneTable& Table() {
+  static DiphoneTable table;
+  return table;
+}
+
+std::vector<std::string>& List() { return Table().sorted; }
+
+void AppendLower(std::string& out, std::string_view text) {
+  for (const char c : text) out += engine_chars::ToLower(c);
 }
 
 // Phoneme names are made of letters, digits, "@", "_" and the nasal mark "~".
@@ -66,20 +79,25 @@ bool LoadDiphoneList(std::span<const std::uint8_t> fileBytes) {
   }
   if (loaded.empty()) return false;
   std::sort(loaded.begin(), loaded.end(), [](const std::string& a, const std::string& b) { return LessNoCase(a, b); });
-  List() = std::move(loaded);
+  DiphoneTable& table = Table();
+  for (const std::string& pair : loaded) {
+    std::string lower;
+    AppendLower(lower, pair);
+    table.lowerCase.insert(std::move(lower));
+  }
+  table.sorted = std::move(loaded);
   return true;
 }
 
-void ReleaseDiphoneList() { List().clear(); }
+void ReleaseDiphoneList() { Table() = DiphoneTable{}; }
 
 bool HasDiphone(std::string_view first, std::string_view second) {
-  std::string key;
-  key.reserve(first.size() + second.size() + 1);
-  key.append(first).append("-").append(second);
-  const auto& list = List();
-  const auto it = std::lower_bound(list.begin(), list.end(), key,
-                                   [](const std::string& a, const std::string& b) { return LessNoCase(a, b); });
-  return it != list.end() && !LessNoCase(key, *it);
+  static std::string key;  // kept to spare an allocation per lookup
+  key.clear();
+  AppendLower(key, first);
+  key += '-';
+  AppendLower(key, second);
+  return Table().lowerCase.contains(key);
 }
 
 const std::vector<std::string>& DiphoneList() { return List(); }

@@ -6,8 +6,8 @@
 
 namespace tts {
 
-// Shows the message (modal) and, when the program's own speech is running,
-// speaks it through the diphone voice.
+// Speaks the message through the diphone voice when the program's own speech
+// is running, then shows it in the message box (modal).
 void ShowEngineMessage(std::string_view cp1252);
 
 }  // namespace tts

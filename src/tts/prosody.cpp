@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <memory>
 
 #include "tts/diphone_list.h"
 #include "tts/engine_characters.h"
@@ -16,8 +17,20 @@ namespace {
 
 using namespace engine_chars;
 
+// Durations are asked for every phoneme line: names of at most two
+// characters index this table (entry number + 1, 0 when not listed).
+using DurationIndex = std::array<std::uint8_t, 65536>;
+
+std::size_t DurationKey(std::string_view name) {
+  if (name.size() > 2) return 0;
+  const std::size_t first = name.empty() ? 0 : Byte(name[0]);
+  const std::size_t second = name.size() < 2 ? 0 : Byte(name[1]);
+  return first << 8 | second;
+}
+
 struct ProsodyState {
   std::vector<DurationEntry> durations;
+  std::unique_ptr<DurationIndex> durationIndex = std::make_unique<DurationIndex>();
   std::vector<TChave> keys;  // sorted by key
   std::vector<TProsodia> patterns;
   std::array<int, 10> levels{};
@@ -244,7 +257,11 @@ bool LoadProsody(std::span<const std::uint8_t> fileBytes) {
       ShowEngineMessage(kBadPhoneme + std::string(line));
       entry.milliseconds = 100;
     }
-    if (loaded.durations.size() < kMaxDurations) loaded.durations.push_back(std::move(entry));
+    if (loaded.durations.size() < kMaxDurations) {
+      std::uint8_t& slot = (*loaded.durationIndex)[DurationKey(entry.name)];
+      if (slot == 0) slot = static_cast<std::uint8_t>(loaded.durations.size() + 1);
+      loaded.durations.push_back(std::move(entry));
+    }
   }
 
   section.clear();
@@ -364,10 +381,9 @@ std::vector<std::string> ComputeTimings(const std::vector<std::string>& phonemes
 }
 
 int DurationOf(std::string_view name) {
-  for (const DurationEntry& e : State().durations) {
-    if (e.name == name) return e.milliseconds;
-  }
-  return 100;
+  const ProsodyState& state = State();
+  const std::uint8_t slot = name.size() > 2 ? 0 : (*state.durationIndex)[DurationKey(name)];
+  return slot == 0 ? 100 : state.durations[slot - 1u].milliseconds;
 }
 
 int Hertz() { return State().hertz; }

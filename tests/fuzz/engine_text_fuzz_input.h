@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/letter_to_sound_fuzz_input.h"
 #include "tts/diphone_list.h"
 #include "tts/prosody.h"
 #include "tts/text_normalisation.h"
@@ -27,17 +28,6 @@ inline constexpr std::string_view kEngineProsody =
     "TABHERTZ=0,70,80,88,94,100,106,113,122,132\n||..=541\n||?" "?=?49\n--|XX|=565\n";
 inline constexpr std::string_view kEngineDiphones = "_ a\na _\na b\nb y\nr2 _\n";
 
-inline std::string TakeEnginePart(std::string_view& rest) {
-  const std::size_t zero = rest.find('\0');
-  std::string part(rest.substr(0, zero));
-  rest = zero == std::string_view::npos ? std::string_view() : rest.substr(zero + 1);
-  return part;
-}
-
-inline std::span<const std::uint8_t> EngineBytes(const std::string& text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
 // Loads the parts and runs the stages on the text; returns the MBROLA lines
 // joined by line feeds (empty when a file failed to load).
 inline std::string RunEngineTextInput(std::span<const std::uint8_t> input) {
@@ -46,13 +36,13 @@ inline std::string RunEngineTextInput(std::span<const std::uint8_t> input) {
   const std::string_view defaults[5] = {kEngineRules, kEngineExceptions, kEngineAbbreviations, kEngineProsody,
                                         kEngineDiphones};
   for (int i = 0; i < 5; ++i) {
-    parts[i] = TakeEnginePart(rest);
+    parts[i] = TakePart(rest);
     if (parts[i].empty()) parts[i] = defaults[i];
   }
   const std::string text(rest);
-  const bool loaded = tts::LoadTranscriptionData(EngineBytes(parts[0]), EngineBytes(parts[1])) &&
-                      tts::LoadAbbreviations(EngineBytes(parts[2])) && tts::LoadProsody(EngineBytes(parts[3])) &&
-                      tts::LoadDiphoneList(EngineBytes(parts[4]));
+  const bool loaded = tts::LoadTranscriptionData(AsBytes(parts[0]), AsBytes(parts[1])) &&
+                      tts::LoadAbbreviations(AsBytes(parts[2])) && tts::LoadProsody(AsBytes(parts[3])) &&
+                      tts::LoadDiphoneList(AsBytes(parts[4]));
   if (!loaded) return {};
   std::string out;
   for (const double factor : {1.0, 0.47}) {

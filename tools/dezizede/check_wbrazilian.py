@@ -12,7 +12,8 @@ stress) and reports:
   - coarse: the whole coarse string agrees, open and closed e / o kept apart
     in the stressed vowel (unstressed e / o are one class: Brazilian Portuguese
     does not tell them apart outside the stress);
-  - coarse, e/o merged: the same with open and closed e / o as one class.
+  - coarse, e/o merged: the same with open and closed e / o as one class;
+  - coarse, kept in every vowel: open and closed e / o told apart everywhere.
 
 Our phonemes map to the coarse classes as: 6 I U -> a i u, nasal vowels and
 glides keep their nasality, S Z J L -> x j N L, tS dZ -> C J, r2 -> r, s2 -> s.
@@ -25,7 +26,6 @@ import argparse
 import collections
 import os
 import random
-import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -37,26 +37,6 @@ VOWELS = {'a': 'a', 'e': 'e', 'E': 'ɛ', 'i': 'i', 'o': 'o', 'O': 'ɔ', 'u': 'u'
           '6~': 'a', 'e~': 'e', 'i~': 'i', 'o~': 'o', 'u~': 'u'}
 GLIDES = {'j': 'i', 'w': 'u', 'j~': 'i', 'w~': 'u'}
 CONSONANTS = {'S': 'x', 'Z': 'j', 'J': 'N', 'L': 'L', 'tS': 'C', 'dZ': 'J', 'r2': 'r', 's2': 's'}
-
-
-def find_probe(given):
-    if given:
-        return given
-    for folder in sorted(os.listdir(ROOT)):
-        candidate = os.path.join(ROOT, folder, 'tests', 'tools', 'engine-probe')
-        if folder.startswith('build') and os.access(candidate, os.X_OK):
-            return candidate
-    sys.exit('engine-probe not found: build the target engine-probe or give --probe')
-
-
-def run_probe(probe, words, rules, exceptions):
-    args = [probe] + ([rules, exceptions] if rules else [])
-    data = ''.join(w + '\n' for w in words).encode('cp1252')
-    out = subprocess.run(args, input=data, capture_output=True, check=True).stdout
-    lines = out.decode('cp1252').split('\n')[:len(words)]
-    if len(lines) != len(words):
-        sys.exit('engine-probe gave fewer lines than words')
-    return lines
 
 
 def engine_units(text):
@@ -99,10 +79,10 @@ def main():
     p.add_argument('--seed', type=int, default=1)
     args = p.parse_args()
     words = l2s.read_words(args.limit, args.every)
-    ours = run_probe(find_probe(args.probe), words, args.rules, args.exceptions)
+    ours = l2s.run_probe(l2s.find_probe(args.probe, 'engine-probe'), words, args.rules, args.exceptions)
     theirs = l2s.run_espeak(words, args.cache)
     total = len(words)
-    stress = coarse = merged = 0
+    stress = coarse = merged = strict = 0
     mismatches = []
     confusions = collections.Counter()
     for w, o, t in zip(words, ours, theirs):
@@ -114,6 +94,7 @@ def main():
         stress += stress_ok
         merged += m_ok and stress_ok
         coarse += c_ok and stress_ok
+        strict += so == st and stress_ok
         if not (c_ok and stress_ok):
             mismatches.append((w, o, t, so, st))
             a, b = stressed_kept(so), stressed_kept(st)
@@ -125,6 +106,7 @@ def main():
     print(f'stress position: {stress} ({100.0 * stress / total:.1f}%)')
     print(f'coarse, open/closed e o of the stressed vowel kept: {coarse} ({100.0 * coarse / total:.1f}%)')
     print(f'coarse, e/o merged: {merged} ({100.0 * merged / total:.1f}%)')
+    print(f'coarse, open/closed e o kept in every vowel: {strict} ({100.0 * strict / total:.1f}%)')
     print('most common substitutions (ours, espeak-ng):',
           ', '.join(f'{a}>{b} {n}' for (a, b), n in confusions.most_common(12)))
     random.Random(args.seed).shuffle(mismatches)

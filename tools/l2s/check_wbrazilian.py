@@ -57,14 +57,14 @@ def read_words(limit, every):
 
 
 # ------------------------------------------------------------- running both
-def find_probe(given):
+def find_probe(given, name='l2s-probe'):
     if given:
         return given
     for folder in sorted(os.listdir(ROOT)):
-        candidate = os.path.join(ROOT, folder, 'tests', 'tools', 'l2s-probe')
+        candidate = os.path.join(ROOT, folder, 'tests', 'tools', name)
         if folder.startswith('build') and os.access(candidate, os.X_OK):
             return candidate
-    sys.exit('l2s-probe not found: build the target l2s-probe or give --probe')
+    sys.exit(f'{name} not found: build the target {name} or give --probe')
 
 
 def run_probe(probe, words, rules, exceptions):
@@ -73,7 +73,7 @@ def run_probe(probe, words, rules, exceptions):
     out = subprocess.run(args, input=data, capture_output=True, check=True).stdout
     lines = out.decode('cp1252').split('\n')[:len(words)]
     if len(lines) != len(words):
-        sys.exit('l2s-probe gave fewer lines than words')
+        sys.exit(f'{os.path.basename(probe)} gave fewer lines than words')
     return lines
 
 

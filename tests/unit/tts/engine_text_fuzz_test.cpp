@@ -24,7 +24,7 @@ class EngineTextFuzzTest : public ::testing::Test {
   }
 };
 
-std::string RunInput(const std::string& input) { return fuzzing::RunEngineTextInput(fuzzing::EngineBytes(input)); }
+std::string RunInput(const std::string& input) { return fuzzing::RunEngineTextInput(fuzzing::AsBytes(input)); }
 
 TEST_F(EngineTextFuzzTest, ReplaysSavedCases) {
   const auto cases = testdata::SavedFuzzCases("tts/engine_text_fuzz");

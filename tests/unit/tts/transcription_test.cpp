@@ -226,7 +226,7 @@ TEST_F(TranscriptionTest, ShippedRulesReadWords) {
       {"feliz", "f e l >i s2"},             {"caixa", "k >a j S 6"},
       {"t\xE1xi", "t >a k s i"},            {"muitos", "m >u i~ t U s2"},
       {"de", "dZ I"},                       {"sim", "s i~"},
-      {"homens", "o m >e~ j~ s2"},          {"ling\xFCi\xE7" "a", "l i~ g w >i s 6"},
+      {"homens", ">o m e~ j~ s2"},          {"ling\xFCi\xE7" "a", "l i~ g w >i s 6"},
   };
   for (const auto& [word, expected] : cases) {
     Lines lines;
