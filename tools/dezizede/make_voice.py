@@ -68,7 +68,7 @@ def espeak_name(phoneme: str) -> str:
     return ESPEAK.get(phoneme, phoneme)
 
 
-def carrier(x: str, y: str, kinds: dict[str, str]) -> tuple[list[str], int]:
+def carrier(x: str, y: str, kinds: dict[str, str], split: bool = False) -> tuple[list[str], int]:
     """The espeak-ng phonemes of a carrier holding x then y (either may be the pause
     "_", left out of the carrier), and the index of x in it (of y when x is "_")."""
     def full_vowel(p: str) -> bool:
@@ -90,9 +90,10 @@ def carrier(x: str, y: str, kinds: dict[str, str]) -> tuple[list[str], int]:
             body += ["'a", espeak_name(x)]
             stressed = True
     index = len(body) - 1 if x != "_" else 0
-    # "%" (an unstressed syllable begins) keeps espeak-ng from merging the pair
-    # into one phoneme (a diphthong, an affricate).
-    ys = ("%" if x != "_" else "") + espeak_name(y)
+    # With `split`, "%" (an unstressed syllable begins) keeps espeak-ng from merging
+    # the pair into one phoneme (a diphthong, an affricate); only pairs that merge
+    # take it, since it also changes how the pair is said.
+    ys = ("%" if split and x != "_" else "") + espeak_name(y)
     if y != "_":
         if full_vowel(y):
             body.append(ys if stressed else "'" + espeak_name(y))
@@ -149,6 +150,15 @@ def _render(job: tuple[str, str, str]) -> tuple[str, str, list[int], list[tuple[
     x, y, text = job
     audio, events = _say(text)
     return x, y, audio, events
+
+
+def render_all(work: list[tuple[str, str, str]], jobs: int) -> list:
+    with ProcessPoolExecutor(max_workers=jobs, initializer=_start_worker) as pool:
+        return list(pool.map(_render, work, chunksize=16))
+
+
+def said_as_planned(body: list[str], events: list[tuple[str, int]]) -> bool:
+    return [n for n, _ in events if not n.startswith("_") and n != ";"] == [p.lstrip("'%") for p in body]
 
 
 def resample_all(carriers: list[list[int]]) -> list[list[int]]:
@@ -255,21 +265,23 @@ def build(out_root: Path, jobs: int) -> None:
     names = [n for n, _ in phonemes]
     kinds = dict(phonemes)
     pairs = [(x, y) for x in names for y in names if not (x == "_" and y == "_")]
-    plan = {}
-    for x, y in pairs:
-        body, index = carrier(x, y, kinds)
-        plan[(x, y)] = (body, index)
-    work = [(x, y, "".join(plan[(x, y)][0])) for x, y in pairs]
+    plan = {(x, y): carrier(x, y, kinds) for x, y in pairs}
     cache = os.environ.get("MAKE_VOICE_CACHE")  # a file keeping what espeak-ng said, for trials
     if cache and Path(cache).exists():
         import pickle
-        said = pickle.loads(Path(cache).read_bytes())
+        said, plan = pickle.loads(Path(cache).read_bytes())
     else:
-        with ProcessPoolExecutor(max_workers=jobs, initializer=_start_worker) as pool:
-            said = list(pool.map(_render, work, chunksize=16))
+        said = render_all([(x, y, "".join(plan[(x, y)][0])) for x, y in pairs], jobs)
+        # Pairs that espeak-ng said as one phoneme: again, with a syllable break.
+        merged = [i for i, (x, y, _, events) in enumerate(said) if not said_as_planned(plan[(x, y)][0], events)]
+        for x, y in (pairs[j] for j in merged):
+            plan[(x, y)] = carrier(x, y, kinds, split=True)
+        again = render_all([(x, y, "".join(plan[(x, y)][0])) for x, y in (pairs[j] for j in merged)], jobs)
+        for j, result in zip(merged, again):
+            said[j] = result
         if cache:
             import pickle
-            Path(cache).write_bytes(pickle.dumps(said))
+            Path(cache).write_bytes(pickle.dumps((said, plan)))
     low = resample_all([audio for _, _, audio, _ in said])
     period = base_period(low[pairs.index(("t", "a"))][1000:3000])
     base_hz = RATE / period

@@ -20,6 +20,7 @@ from __future__ import annotations
 
 import argparse
 import ctypes
+import struct
 import subprocess
 import tempfile
 from pathlib import Path
@@ -79,6 +80,36 @@ def timeline(lines: list[str]) -> tuple[int, list[tuple[float, float]], list[int
     return t, anchors, joins, phones
 
 
+def diphone_halves() -> dict[tuple[str, str], tuple[int, int]]:
+    """For each diphone of br4: the samples before and after its boundary."""
+    data = (REPO / "data" / "drive_c" / "quiral" / "dezizede" / "br4").read_bytes()
+    _, _, phonemes, diphones, _, _ = struct.unpack_from("<6I", data, 8)
+    at = 112
+    names = [data[at + 8 * i:at + 8 * i + 8].rstrip(b"\0").decode() for i in range(phonemes)]
+    at += 8 * phonemes
+    halves = {}
+    for d in range(diphones):
+        left, right, _, _, count, boundary, _, _ = struct.unpack_from("<BBHIIIII", data, at + 24 * d)
+        halves[(names[left], names[right])] = (boundary, count - boundary)
+    return halves
+
+
+def join_positions(phones: list[tuple[int, int, str]]) -> list[int]:
+    """Where the synthesizer joins two diphones in each phoneme: the phoneme split
+    in proportion to the halves of the diphone entering it and the one leaving it."""
+    halves = diphone_halves()
+    joins = []
+    for i, (start, length, name) in enumerate(phones):
+        if name == "_":
+            continue
+        previous = phones[i - 1][2] if i > 0 else "_"
+        following = phones[i + 1][2] if i + 1 < len(phones) else "_"
+        into = halves.get((previous, name), halves.get(("_", name), (0, 0)))[1]
+        out = halves.get((name, following), halves.get((name, "_"), (0, 0)))[0]
+        joins.append(start + (round(length * into / (into + out)) if into + out else length // 2))
+    return joins
+
+
 def requested_pitch(anchors, at: float) -> float:
     times = np.array([a[0] for a in anchors])
     hz = np.array([a[1] for a in anchors])
@@ -121,6 +152,40 @@ def clicks(x: np.ndarray) -> np.ndarray:
     return np.array(keep)
 
 
+def espeak_with_events(text_file: Path) -> tuple[np.ndarray, list[int]]:
+    """espeak-ng's own speech of the text (its default rate and pitch range) at 16000 Hz,
+    and the middle of each of its phonemes, where a diphone synthesizer would join."""
+    import sys
+    sys.path.insert(0, str(REPO / "tools" / "diphones"))
+    from make_diphones import ESPEAK_RATE, Speaker, resample
+    speaker = Speaker(175)
+    speaker.lib.espeak_SetParameter(4, 50, 0)  # the default pitch range
+    audio, starts = [], []
+    for line in text_file.read_text(encoding="utf-8").splitlines():
+        speaker.audio, speaker.events = [], []
+        text = line.encode("utf-8") + b"\0"
+        speaker.lib.espeak_Synth(text, len(text), 0, 1, 0, 1, None, None)
+        speaker.lib.espeak_Synchronize()
+        base = len(audio)
+        starts += [base + at for name, at in speaker.events if not name.startswith("_")]
+        starts.append(base + len(speaker.audio))
+        audio += speaker.audio
+    low = np.array(resample(audio, RATE), dtype=np.float64)
+    scale = RATE / ESPEAK_RATE
+    middles = [round((a + b) / 2 * scale) for a, b in zip(starts, starts[1:]) if b > a]
+    return low, middles
+
+
+def near(positions: np.ndarray, marks: list[int], distance: int = 160) -> int:
+    marks_array = np.array(sorted(marks))
+    count = 0
+    for p in positions:
+        i = np.searchsorted(marks_array, p)
+        if any(0 <= j < len(marks_array) and abs(marks_array[j] - p) < distance for j in (i - 1, i)):
+            count += 1
+    return count
+
+
 def espeak_16k(text_file: Path) -> np.ndarray:
     with tempfile.TemporaryDirectory() as tmp:
         raw = Path(tmp) / "e.wav"
@@ -139,7 +204,8 @@ def main() -> None:
     args = parser.parse_args()
     lines = engine_lines(args.build, args.text)
     x = synthesize(args.build, lines)
-    total, anchors, joins, phones = timeline(lines)
+    total, anchors, _, phones = timeline(lines)
+    joins = join_positions(phones)
     print(f"durations: {len(x)} samples made, {total} asked ({'exact' if len(x) == total else 'DIFFERENT'}), "
           f"{len(phones)} phonemes, {len(x) / RATE:.1f} s")
     errors = []
@@ -153,10 +219,11 @@ def main() -> None:
     print(f"pitch: {len(errors)} voiced frames, median error {100 * np.median(errors):.2f} %, "
           f"{100 * np.mean(errors < 0.03):.1f} % of frames within 3 %")
     ours = clicks(x)
-    at_joins = sum(1 for c in ours if any(abs(c - j) < 160 for j in joins[max(0, np.searchsorted(joins, c) - 1):np.searchsorted(joins, c) + 1]))
-    theirs = clicks(espeak_16k(args.text))
-    print(f"clicks: ours {len(ours)} in {len(x) / RATE:.1f} s ({at_joins} within 10 ms of a diphone join, "
-          f"{len(joins)} joins); espeak-ng {len(theirs)}")
+    theirs_audio, theirs_middles = espeak_with_events(args.text)
+    theirs = clicks(theirs_audio)
+    print(f"clicks: ours {len(ours)} in {len(x) / RATE:.1f} s, {near(ours, joins)} within 10 ms of one of "
+          f"its {len(joins)} diphone joins; espeak-ng {len(theirs)} in {len(theirs_audio) / RATE:.1f} s, "
+          f"{near(theirs, theirs_middles)} within 10 ms of one of its {len(theirs_middles)} phoneme middles")
 
 
 if __name__ == "__main__":
