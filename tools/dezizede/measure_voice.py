@@ -176,6 +176,41 @@ def espeak_with_events(text_file: Path) -> tuple[np.ndarray, list[int]]:
     return low, middles
 
 
+def espeak_same_phonemes(lines: list[str]) -> np.ndarray:
+    """espeak-ng saying the very phonemes of the lines (its own timing and pitch), at 16000 Hz:
+    the same stops and joins as ours, for a fair count of clicks."""
+    import sys
+    sys.path.insert(0, str(REPO / "tools" / "diphones"))
+    sys.path.insert(0, str(REPO / "tools" / "dezizede"))
+    from make_diphones import Speaker, resample
+    from make_voice import espeak_name
+    speaker = Speaker(175)
+    speaker.lib.espeak_SetParameter(4, 50, 0)
+    audio: list[int] = []
+    words: list[str] = []
+
+    def say_phrase() -> None:
+        nonlocal audio, words
+        if any(words):
+            audio += speaker.say(" ".join(w for w in words if w))[0]
+        words = []
+
+    for line in lines:
+        fields = line.split()
+        if not fields:
+            continue
+        if fields[0].startswith(";"):
+            words.append("")
+        elif fields[0] == "_":
+            say_phrase()
+        else:
+            if not words:
+                words.append("")
+            words[-1] += espeak_name(fields[0])
+    say_phrase()
+    return np.array(resample(audio, RATE), dtype=np.float64)
+
+
 def near(positions: np.ndarray, marks: list[int], distance: int = 160) -> int:
     marks_array = np.array(sorted(marks))
     count = 0
@@ -224,6 +259,8 @@ def main() -> None:
     print(f"clicks: ours {len(ours)} in {len(x) / RATE:.1f} s, {near(ours, joins)} within 10 ms of one of "
           f"its {len(joins)} diphone joins; espeak-ng {len(theirs)} in {len(theirs_audio) / RATE:.1f} s, "
           f"{near(theirs, theirs_middles)} within 10 ms of one of its {len(theirs_middles)} phoneme middles")
+    same = clicks(espeak_same_phonemes(lines))
+    print(f"clicks: espeak-ng saying our phonemes: {len(same)}")
 
 
 if __name__ == "__main__":
