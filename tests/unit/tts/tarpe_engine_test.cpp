@@ -26,11 +26,12 @@ namespace fs = std::filesystem;
 struct FixtureStages {
   static inline std::vector<std::string> lines;
   static inline std::vector<std::string> calls;
+  static inline std::string loadProblem;
   static tts::EngineTextStages Stages() {
     return {[](const std::string& rules, const std::string&, const std::string&, const std::string&,
                const std::string& diphones) {
               calls.push_back("load " + rules + " " + diphones);
-              return std::string();
+              return loadProblem;
             },
             [] { calls.push_back("release"); },
             [](std::string_view, double, double) { return lines; }};
@@ -49,6 +50,7 @@ class TarpeEngineTest : public ::testing::Test {
     tts::ResetTarpeEngineForTests();
     FixtureStages::lines.clear();
     FixtureStages::calls.clear();
+    FixtureStages::loadProblem.clear();
     tts::ReplaceEngineTextStagesForTests(FixtureStages::Stages());
     UseLibrary(FAKE_MBROLA);
     Configure(0, 0, "");
@@ -131,6 +133,17 @@ TEST_F(TarpeEngineTest, StartFailsWithoutTheLibraryAnEntryPointOrTheDatabase) {
   EXPECT_FALSE(tts::StartTarpeVoice(0, 0, 0, ""));
   EXPECT_FALSE(tts::MbrolaBound());
   EXPECT_TRUE(FixtureStages::calls.empty());
+
+  // An engine file that does not load: the library stays bound and open until
+  // the next start, which closes it before opening it again.
+  Configure(0, 0, "");
+  FixtureStages::loadProblem = "portug.pro: missing";
+  EXPECT_FALSE(tts::StartTarpeVoice(0, 0, 0, ""));
+  EXPECT_TRUE(tts::MbrolaBound());
+  FixtureStages::loadProblem.clear();
+  EXPECT_TRUE(tts::StartTarpeVoice(0, 0, 0, ""));
+  const std::string path = platform::NativePath("c:\\quiral\\dezizede\\br4");
+  EXPECT_EQ(Calls(), "init " + path + "\nsetNoError 1\nclose\ninit " + path + "\nsetNoError 1\n");
 }
 
 TEST_F(TarpeEngineTest, EmptyTextMakesNoCall) {
