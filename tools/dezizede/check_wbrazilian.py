@@ -25,7 +25,6 @@ Usage:
 import argparse
 import collections
 import os
-import random
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -97,21 +96,13 @@ def main():
         strict += so == st and stress_ok
         if not (c_ok and stress_ok):
             mismatches.append((w, o, t, so, st))
-            a, b = stressed_kept(so), stressed_kept(st)
-            if len(a) == len(b):
-                for x, y in zip(a, b):
-                    if x != y:
-                        confusions[(x, y)] += 1
+            l2s.tally_substitutions(confusions, stressed_kept(so), stressed_kept(st))
     print(f'words: {total}')
     print(f'stress position: {stress} ({100.0 * stress / total:.1f}%)')
     print(f'coarse, open/closed e o of the stressed vowel kept: {coarse} ({100.0 * coarse / total:.1f}%)')
     print(f'coarse, e/o merged: {merged} ({100.0 * merged / total:.1f}%)')
     print(f'coarse, open/closed e o kept in every vowel: {strict} ({100.0 * strict / total:.1f}%)')
-    print('most common substitutions (ours, espeak-ng):',
-          ', '.join(f'{a}>{b} {n}' for (a, b), n in confusions.most_common(12)))
-    random.Random(args.seed).shuffle(mismatches)
-    for w, o, t, co, ct in mismatches[:args.show]:
-        print(f'{w}\t{o}\t{t}\t{co}\t{ct}')
+    l2s.print_substitutions_and_mismatches(confusions, mismatches, args.seed, args.show)
 
 
 if __name__ == '__main__':

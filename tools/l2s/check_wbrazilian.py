@@ -296,6 +296,23 @@ def segments(c):
     return c.lower()
 
 
+# ------------------------------------------------------------- report
+def tally_substitutions(counter, ours, theirs):
+    """Counts the differing symbols of two coarse strings of the same length."""
+    if len(ours) == len(theirs):
+        for a, b in zip(ours, theirs):
+            if a != b:
+                counter[(a, b)] += 1
+
+
+def print_substitutions_and_mismatches(confusions, mismatches, seed, show):
+    print('most common substitutions (ours, espeak-ng):',
+          ', '.join(f'{a}>{b} {n}' for (a, b), n in confusions.most_common(12)))
+    random.Random(seed).shuffle(mismatches)
+    for w, o, t, co, ct in mismatches[:show]:
+        print(f'{w}\t{o}\t{t}\t{co}\t{ct}')
+
+
 # ------------------------------------------------------------- main
 def main():
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -328,20 +345,13 @@ def main():
             full += 1
         else:
             mismatches.append((w, o, t, co, ct))
-            if len(so) == len(st):
-                for a, b in zip(so, st):
-                    if a != b:
-                        confusions[(a, b)] += 1
+            tally_substitutions(confusions, so, st)
     print(f'words: {total}')
     print(f'coarse match (segments and stress): {full} ({100.0 * full / total:.1f}%)')
     print(f'segments only: {seg} ({100.0 * seg / total:.1f}%)')
     print(f'stress position only: {stress} ({100.0 * stress / total:.1f}%)')
     print(f'strict (also open / closed e and o): {strict} ({100.0 * strict / total:.1f}%)')
-    print('most common substitutions (ours, espeak-ng):',
-          ', '.join(f'{a}>{b} {n}' for (a, b), n in confusions.most_common(12)))
-    random.Random(args.seed).shuffle(mismatches)
-    for w, o, t, co, ct in mismatches[:args.show]:
-        print(f'{w}\t{o}\t{t}\t{co}\t{ct}')
+    print_substitutions_and_mismatches(confusions, mismatches, args.seed, args.show)
 
 
 if __name__ == '__main__':
