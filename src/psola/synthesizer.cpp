@@ -265,7 +265,14 @@ void Synthesizer::AddGrain(const Grain& grain, double at, double gain, double& a
     for (LastGrain& g : lastUnvoiced_) {
       if (g.unit == grain.unit) slot = &g;
     }
-    if (slot != nullptr && slot->mark == k) k = StandInMark(grain, k);
+    if (slot != nullptr && slot->mark == k) {
+      const std::uint32_t standIn = StandInMark(grain, k);
+      if (standIn == k) {  // nothing steady to stand in: a moment of silence, not the grain again
+        analysisPeriod = kUnvoicedStep;
+        return;
+      }
+      k = standIn;
+    }
     // A burst is heard once in a phone; asked again, a steady grain or nothing stands in.
     if (!Steady(unit, k)) {
       const bool used = std::any_of(transientsUsed_.begin(), transientsUsed_.end(),
