@@ -2,12 +2,14 @@
 // settings name them.
 #include "tts/engine_text.h"
 
+
 #include "platform/platform.h"
 #include "speech/settings_lookup.h"
 #include "tts/diphone_list.h"
 #include "tts/engine_file_lines.h"
 #include "tts/nrl_rules.h"
 #include "tts/prosody.h"
+#include "tts/registry_reader.h"
 #include "tts/text_normalisation.h"
 #include "tts/transcription.h"
 
@@ -50,8 +52,10 @@ EngineFiles EngineFilesFromSettings() {
   std::string folder = speech::LookupSetting("DEZIZEDE", "DIR");
   if (folder.empty()) {
     // The registry names the BR4 database file, whose name has three letters.
-    const auto value = platform::ReadRegistryString("HKEY_LOCAL_MACHINE\\SOFTWARE\\TCTS\\Mbrola\\databases\\BR4", "");
-    folder = (value && value->size() >= 3) ? value->substr(0, value->size() - 3) : "\\quiral\\dezizede\\";
+    std::string value;
+    folder = ReadRegistryString(kLocalMachine, "SOFTWARE\\TCTS\\Mbrola\\databases\\BR4\\", value) && value.size() >= 3
+                 ? value.substr(0, value.size() - 3)
+                 : "\\quiral\\dezizede\\";
   }
   EngineFiles files = EngineFilesIn(std::move(folder), speech::LookupSetting("DEZIZEDE", "BASE"));
   files.database = std::move(database);

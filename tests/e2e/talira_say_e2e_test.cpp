@@ -304,4 +304,38 @@ TEST_F(TaliraSayTest, EngineLinesNameAMissingOrMalformedEngineFile) {
   EXPECT_NE(run.errors.find("malformed"), std::string::npos) << run.errors;
 }
 
+// The built-in engine through talira-say: a WAV in the engine's own format,
+// the same speech from one run to the next, and the other library named by
+// TALIRA_MBROLA used (here one that does not exist, so the engine cannot start).
+TEST_F(TaliraSayTest, BuiltinEngineWritesItsOwnFormat) {
+  const fs::path wav = dir_ / "builtin.wav";
+  const std::string text = "Bom dia, são catorze horas e trinta minutos.";
+  SayRun run = Say("--engine builtin --wav " + Quote(wav.string()) + " " + Quote(text));
+  ASSERT_EQ(run.code, 0) << run.errors;
+  const std::string bytes = ReadFile(wav);
+  ASSERT_GT(bytes.size(), 44u);
+  const auto u = [&bytes](std::size_t at, int n) {
+    std::uint32_t v = 0;
+    for (int i = n - 1; i >= 0; --i) v = (v << 8) | static_cast<std::uint8_t>(bytes[at + static_cast<std::size_t>(i)]);
+    return v;
+  };
+  EXPECT_EQ(u(24, 4), 16000u);
+  EXPECT_EQ(u(34, 2), 16u);
+  EXPECT_EQ(u(22, 2), 1u);
+  EXPECT_EQ(u(40, 4), bytes.size() - 44);
+  EXPECT_GT(bytes.size() - 44, 2u * 16000);  // more than a second of speech
+  const fs::path again = dir_ / "again.wav";
+  ASSERT_EQ(Say("--engine builtin --wav " + Quote(again.string()) + " " + Quote(text)).code, 0);
+  EXPECT_EQ(ReadFile(again), bytes);
+
+  run = Say("--engine loud " + Quote(text));
+  EXPECT_EQ(run.code, 2);
+  const std::string missing = "TALIRA_MBROLA=" + Quote((dir_ / "none.so").string()) + " ";
+  const std::string command = missing + Quote(TALIRA_SAY) + " --drive-c " + Quote(TEMBRIKA_SOURCE_DRIVE_C) +
+                              " --engine builtin --wav " + Quote((dir_ / "x.wav").string()) + " ola 2>" +
+                              Quote((dir_ / "err2.txt").string()) + "; test $? -eq 1";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  EXPECT_NE(ReadFile(dir_ / "err2.txt").find("none.so"), std::string::npos);
+}
+
 }  // namespace
