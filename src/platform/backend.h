@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/platform.h"
+#include "platform/speech/speech_service.h"
 
 namespace platform {
 
@@ -75,6 +76,9 @@ class Backend {
   virtual void TraceBuffer(std::uint32_t dataBytes, const WaveFormat& format) = 0;
   virtual void TraceMissing(const std::string& programPath) = 0;
   virtual void TraceEngine(const std::string& kind, std::string_view cp1252) = 0;
+
+  // speech services; a backend without them has none
+  virtual std::unique_ptr<SpeechService> OpenSpeechService(SpeechServiceKind) { return nullptr; }
 };
 
 // Installs the backend every operation forwards to (replacing the previous
