@@ -7,7 +7,7 @@ packages=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-ttf-dev libfontco
           libspeechd-dev libespeak-ng-dev)
 case "$what" in
   run) ;;
-  test) packages+=(googletest libgtest-dev libbenchmark-dev xvfb xdotool wbrazilian x11-apps clang libclang-rt-14-dev
+  test) packages+=(python3 googletest libgtest-dev libbenchmark-dev xvfb xdotool wbrazilian x11-apps clang libclang-rt-14-dev
               speech-dispatcher speech-dispatcher-espeak-ng pulseaudio pulseaudio-utils sox) ;;
   data) packages+=(espeak-ng sox wbrazilian python3) ;;
   *) echo "usage: $0 run|test|data" >&2; exit 2 ;;

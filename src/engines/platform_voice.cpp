@@ -17,11 +17,17 @@ int PercentOfSteps(int steps, double perTenSteps) {
 
 }  // namespace
 
-PlatformVoice OpenPlatformVoice(platform::SpeechServiceKind kind) {
-  PlatformVoice voice;
-  voice.service = platform::OpenSpeechService(kind);
-  if (voice.service) voice.voices = platform::OrderVoices(voice.service->Voices());
-  return voice;
+bool SelectNumberedVoice(platform::SpeechService& service, int number, AboveCount above, bool& outOfRange) {
+  outOfRange = number < 1;
+  // Voice 1 needs no list (a service's list can be slow to come).
+  if (number <= 1) return service.SelectFirstVoice();
+  const std::vector<platform::ServiceVoice> voices = platform::OrderVoices(service.Voices());
+  if (voices.empty()) return false;
+  if (static_cast<std::size_t>(number) > voices.size()) {
+    outOfRange = true;
+    return service.SelectVoice(above == AboveCount::LastVoice ? voices.back() : voices.front());
+  }
+  return service.SelectVoice(voices[static_cast<std::size_t>(number - 1)]);
 }
 
 platform::SpeechServiceKind ServiceForEngineKind(int kind) {
@@ -30,9 +36,10 @@ platform::SpeechServiceKind ServiceForEngineKind(int kind) {
 }
 
 bool ListPlatformVoices(int kind, std::vector<platform::ServiceVoice>& out) {
-  PlatformVoice voice = OpenPlatformVoice(ServiceForEngineKind(kind));
-  out = voice.voices;
-  return voice.service != nullptr;
+  const std::unique_ptr<platform::SpeechService> service = platform::OpenSpeechService(ServiceForEngineKind(kind));
+  if (!service) return false;
+  out = platform::OrderVoices(service->Voices());
+  return true;
 }
 
 int Sapi4SpeedPercent(int speed) {

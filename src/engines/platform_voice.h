@@ -12,13 +12,14 @@
 
 namespace engines {
 
-struct PlatformVoice {
-  std::unique_ptr<platform::SpeechService> service;
-  std::vector<platform::ServiceVoice> voices;  // Brazilian Portuguese first
-};
+// What a voice number above the count of voices selects.
+enum class AboveCount { LastVoice, FirstVoice };
 
-// Opens the service and lists its voices; no service when it cannot be opened.
-PlatformVoice OpenPlatformVoice(platform::SpeechServiceKind kind);
+// Selects the voice of a number (1 the first in OrderVoices' order); a number
+// below 1 selects the first, a number above the count as `above` says, and
+// outOfRange tells whether the number was outside 1..count. False when no
+// voice can be selected (none installed, or the service refused).
+bool SelectNumberedVoice(platform::SpeechService& service, int number, AboveCount above, bool& outOfRange);
 
 // The service behind an engine kind: espeak-ng in process for 5,
 // speech-dispatcher for 54 and for the SAPI 4 form (every other kind).

@@ -51,12 +51,10 @@ bool StartSapi4Voice(int voice, int rate, int pitch, const std::string&) {
   if (s.engine) FinishSapi4Voice();
   // A number of 0 (or below, which no mode has) counts as 1; a number above
   // the count of modes selects the last.
-  voice = std::max(voice, 1);
-  PlatformVoice opened = OpenPlatformVoice(platform::SpeechServiceKind::Dispatcher);
-  if (!opened.service || opened.voices.empty()) return false;
-  const std::size_t mode = std::min<std::size_t>(static_cast<std::size_t>(voice), opened.voices.size()) - 1;
-  if (!opened.service->SelectVoice(opened.voices[mode])) return false;
-  s.engine = std::move(opened.service);
+  std::unique_ptr<platform::SpeechService> engine = platform::OpenSpeechService(platform::SpeechServiceKind::Dispatcher);
+  bool outOfRange = false;
+  if (!engine || !SelectNumberedVoice(*engine, std::max(voice, 1), AboveCount::LastVoice, outOfRange)) return false;
+  s.engine = std::move(engine);
   s.counters = Sapi4Counters{};
   s.lastText = 0;
   s.liveFrom = 1;

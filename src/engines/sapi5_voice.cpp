@@ -33,17 +33,14 @@ class Sapi5Adapter {
 
   bool Start(int voice, int rate) {
     if (voice_) Finish();
-    PlatformVoice opened = OpenPlatformVoice(serviceKind_);
-    if (!opened.service || opened.voices.empty()) return false;
-    const int count = static_cast<int>(opened.voices.size());
-    if (voice < 1 || voice > count) {
-      voice = 1;
-      rate = 0;
-    }
-    if (!opened.service->SelectVoice(opened.voices[static_cast<std::size_t>(voice - 1)])) return false;
+    std::unique_ptr<platform::SpeechService> opened = platform::OpenSpeechService(serviceKind_);
+    bool outOfRange = false;
+    if (!opened || !SelectNumberedVoice(*opened, voice, AboveCount::FirstVoice, outOfRange)) return false;
+    // A number outside 1..count speaks with voice 1 at rate 0.
+    if (outOfRange) rate = 0;
     // A rate outside the form's scale is refused: the voice keeps its own.
-    if (rate >= kLowestRate && rate <= kHighestRate) opened.service->SetRate(Sapi5RatePercent(rate));
-    voice_ = std::move(opened.service);
+    if (rate >= kLowestRate && rate <= kHighestRate) opened->SetRate(Sapi5RatePercent(rate));
+    voice_ = std::move(opened);
     speaking_.clear();
     samples_.clear();
     liveFrom_ = 1;

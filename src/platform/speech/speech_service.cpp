@@ -40,6 +40,11 @@ std::unique_ptr<SpeechService> OpenSpeechService(SpeechServiceKind kind) {
   return ActiveBackend().OpenSpeechService(kind);
 }
 
+bool SpeechService::SelectFirstVoice() {
+  const std::vector<ServiceVoice> voices = OrderVoices(Voices());
+  return !voices.empty() && SelectVoice(voices.front());
+}
+
 std::vector<ServiceVoice> OrderVoices(std::vector<ServiceVoice> voices) {
   std::stable_sort(voices.begin(), voices.end(), [](const ServiceVoice& a, const ServiceVoice& b) {
     return LanguageRank(a) < LanguageRank(b);

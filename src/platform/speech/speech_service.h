@@ -48,6 +48,10 @@ class SpeechService {
   // The installed voices, in the service's own order.
   virtual std::vector<ServiceVoice> Voices() = 0;
   virtual bool SelectVoice(const ServiceVoice& voice) = 0;
+  // Selects voice 1 of OrderVoices' order; a service whose voice list is slow
+  // to come chooses its Brazilian Portuguese voice by the language instead.
+  // False when there is no voice.
+  virtual bool SelectFirstVoice();
   // Speed and pitch as a percentage of the voice's own (100 = unchanged),
   // mapped onto the service's scale; false when the service refuses.
   virtual bool SetRate(int percent) = 0;

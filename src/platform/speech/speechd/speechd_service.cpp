@@ -30,6 +30,9 @@ using namespace std::chrono_literals;
 
 constexpr auto kConnectTimeout = 1500ms;
 constexpr auto kCallTimeout = 1000ms;
+// The espeak-ng module lists every voice with every variant (some 13,000
+// lines), which takes seconds.
+constexpr auto kListTimeout = 15000ms;
 constexpr auto kCloseTimeout = 1000ms;
 
 // What the worker and libspeechd's callbacks share with the service. Kept
@@ -189,7 +192,7 @@ class DispatcherService final : public SpeechService {
           free_spd_voices(found);
           return true;
         },
-        kCallTimeout);
+        kListTimeout);
     if (ok) voices = *list;
     return voices;
   }
@@ -205,6 +208,12 @@ class DispatcherService final : public SpeechService {
           return spd_set_synthesis_voice(shared->connection, id.c_str()) == 0;
         },
         kCallTimeout);
+  }
+
+  // The module's own voice for Brazilian Portuguese, without the slow list.
+  bool SelectFirstVoice() override {
+    std::shared_ptr<Shared> shared = shared_;
+    return Call([shared] { return spd_set_language(shared->connection, "pt-BR") == 0; }, kCallTimeout);
   }
 
   bool SetRate(int percent) override {
