@@ -28,12 +28,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kConnectTimeout = 1500ms;
+constexpr auto kConnectTimeout = 1000ms;
 constexpr auto kCallTimeout = 1000ms;
 // The espeak-ng module lists every voice with every variant (some 13,000
 // lines), which takes seconds.
 constexpr auto kListTimeout = 15000ms;
 constexpr auto kCloseTimeout = 1000ms;
+constexpr auto kDeadCloseTimeout = 100ms;  // a server that stopped answering gets no more
 
 // What the worker and libspeechd's callbacks share with the service. Kept
 // alive by the worker too, so that a worker stuck in a dead server can be
@@ -124,11 +125,12 @@ class DispatcherService final : public SpeechService {
     std::unique_lock lock(shared_->mutex);
     shared_->stopping = true;
     shared_->wake.notify_all();
-    if (!shared_->wake.wait_for(lock, kCloseTimeout, [&] { return shared_->finished; })) {
+    const auto timeout = dead_ ? kDeadCloseTimeout : kCloseTimeout;
+    if (!shared_->wake.wait_for(lock, timeout, [&] { return shared_->finished; })) {
       // The server holds the worker in a read: cut the connection under it.
       const int socket = shared_->socket.load();
       if (socket >= 0) ::shutdown(socket, SHUT_RDWR);
-      shared_->wake.wait_for(lock, kCloseTimeout, [&] { return shared_->finished; });
+      shared_->wake.wait_for(lock, timeout, [&] { return shared_->finished; });
     }
     const bool finished = shared_->finished;
     lock.unlock();
