@@ -448,7 +448,7 @@ class Simulator final : public HeadlessBackend {
   CollectedSound sound_;
   VirtualWaveDevice wave_{sound_};
   VirtualVoice voice_{[this](std::uintptr_t notice, std::uint32_t text) { Post(kMsgSpeechNotice, notice, text, false); },
-                      [this] { return nowMicros_; }};
+                      [this] { return nowMicros_; }, [this](const std::string& line) { Log(line); }};
 
   bool toneOn_ = false;
   std::vector<std::uint8_t> toneWav_;

@@ -9,6 +9,7 @@ namespace platform::headless {
 struct VirtualVoice::Schedule {
   Post post;
   Clock clock;
+  Log log;
   VirtualVoiceControl control;
   bool alive = true;  // false once the simulator that owns it is gone
   std::uint32_t lastText = 0;
@@ -91,6 +92,7 @@ class VirtualService final : public SpeechService {
   void Cancel() override {
     VirtualVoice::Schedule& s = *schedule_;
     s.control.calls.push_back("cancel");
+    if (!s.open.empty() && PlaysItself()) s.log("cut");
     s.events.clear();
     for (const auto& entry : s.open) s.post(kNoticeCancel, entry.first);
     s.open.clear();
@@ -140,9 +142,10 @@ std::vector<ServiceVoice> DefaultVirtualVoices(SpeechServiceKind kind) {
           {"roa/pt-BR", "Portuguese (Brazil)", "pt-br"}};
 }
 
-VirtualVoice::VirtualVoice(Post post, Clock clock) : schedule_(std::make_shared<Schedule>()) {
+VirtualVoice::VirtualVoice(Post post, Clock clock, Log log) : schedule_(std::make_shared<Schedule>()) {
   schedule_->post = std::move(post);
   schedule_->clock = std::move(clock);
+  schedule_->log = std::move(log);
   schedule_->control.dispatcherVoices = DefaultVirtualVoices(SpeechServiceKind::Dispatcher);
   schedule_->control.inProcessVoices = DefaultVirtualVoices(SpeechServiceKind::InProcess);
 }
@@ -152,6 +155,7 @@ VirtualVoice::~VirtualVoice() {
   schedule_->alive = false;
   schedule_->post = [](std::uintptr_t, std::uint32_t) {};
   schedule_->clock = [] { return std::uint64_t{0}; };
+  schedule_->log = [](const std::string&) {};
   schedule_->events.clear();
 }
 

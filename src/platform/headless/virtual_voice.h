@@ -34,8 +34,10 @@ class VirtualVoice {
  public:
   using Post = std::function<void(std::uintptr_t notice, std::uint32_t text)>;
   using Clock = std::function<std::uint64_t()>;  // virtual microseconds
+  using Log = std::function<void(const std::string& line)>;
 
-  VirtualVoice(Post post, Clock clock);
+  // A cancel that silences a text logs "cut".
+  VirtualVoice(Post post, Clock clock, Log log);
   ~VirtualVoice();
   VirtualVoice(const VirtualVoice&) = delete;
   VirtualVoice& operator=(const VirtualVoice&) = delete;
