@@ -162,7 +162,8 @@ TEST_F(PlatformVoicesTest, Sapi4TrimsTextsAndReadsALoneDigitAsANumber) {
     EXPECT_EQ(Calls("speak"), expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{expected});
     engines::StopSapi4();
   }
-  EXPECT_EQ(backend_->LogLines().back().substr(0, 9), "engine\t4\t");
+  EXPECT_NE(std::find(backend_->LogLines().begin(), backend_->LogLines().end(), "engine\t4\t7."),
+            backend_->LogLines().end());
 }
 
 TEST_F(PlatformVoicesTest, Sapi4BusyFollowsTheSinksInVirtualTime) {
