@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
-#include "platform/platform.h"
+#include "platform/backend.h"
 #include "platform/speech/speech_service.h"
 
 namespace platform {
 
 void PostSpeechNotice(std::uintptr_t notice, std::uint32_t text) {
-  PostMessage(kMsgSpeechNotice, notice, text);
+  // A service's thread may outlive the backend at the very end of a run.
+  if (HasBackend()) PostMessage(kMsgSpeechNotice, notice, text);
 }
 
 EndWatchdog::EndWatchdog() : thread_([this] { Run(); }) {}
