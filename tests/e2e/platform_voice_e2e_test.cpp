@@ -20,19 +20,8 @@ using simharness::ReadFile;
 using simharness::Short;
 using simharness::SplitLines;
 
-class PlatformVoiceE2E : public ::testing::Test {
+class PlatformVoiceE2E : public simharness::StopwatchE2E {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / ("tembrika-e2e-" + std::string(info->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    if (!HasFailure()) fs::remove_all(dir_, ignored);
-  }
-
   // A drive C that is the shipped one but for its settings file, where an
   // external engine of the kind is asked for.
   fs::path DriveWithEngine(int kind) {
@@ -59,8 +48,6 @@ class PlatformVoiceE2E : public ::testing::Test {
     EXPECT_EQ(std::system(command.c_str()), 0);
     return SplitLines(ReadFile(dir_ / "log.txt").value_or(""));
   }
-
-  fs::path dir_;
 };
 
 TEST_F(PlatformVoiceE2E, TheCommentIsSpokenByTheVoiceOfEachKindAndAKeyCutsIt) {
