@@ -67,8 +67,10 @@ void EndWatchdog::Run() {
     }
     auto first = std::min_element(deadlines_.begin(), deadlines_.end(),
                                   [](const auto& a, const auto& b) { return a.second < b.second; });
-    if (Clock::now() < first->second) {
-      wake_.wait_until(lock, first->second);
+    // A copy: the entry may be erased while the lock is released.
+    const Clock::time_point deadline = first->second;
+    if (Clock::now() < deadline) {
+      wake_.wait_until(lock, deadline);
       continue;
     }
     const std::uint32_t text = first->first;
