@@ -338,4 +338,23 @@ TEST_F(TaliraSayTest, BuiltinEngineWritesItsOwnFormat) {
   EXPECT_NE(ReadFile(dir_ / "err2.txt").find("none.so"), std::string::npos);
 }
 
+TEST_F(TaliraSayTest, PlatformVoiceOptions) {
+  for (const char* arguments : {"--engine 7 oi", "--engine x oi", "--list-voices", "--voice", "--engine 5 --wav x.wav oi"}) {
+    SCOPED_TRACE(arguments);
+    EXPECT_EQ(Say(arguments).code, 2);
+  }
+  // espeak-ng's voices, in process: a Brazilian Portuguese voice is number 1.
+  SayRun run = Say("--list-voices --engine 5");
+  ASSERT_EQ(run.code, 0) << run.errors;
+  ASSERT_FALSE(run.out.empty());
+  EXPECT_TRUE(run.out[0].starts_with("1\t")) << run.out[0];
+  EXPECT_NE(run.out[0].find("pt-br"), std::string::npos) << run.out[0];
+  // No speech-dispatcher at the address: told at once.
+  ::setenv("SPEECHD_ADDRESS", ("unix_socket:" + (dir_ / "none.sock").string()).c_str(), 1);
+  run = Say("--list-voices --engine 54");
+  ::unsetenv("SPEECHD_ADDRESS");
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.errors.find("speech-dispatcher does not answer"), std::string::npos) << run.errors;
+}
+
 }  // namespace

@@ -23,6 +23,8 @@
 #include "platform/sdl/shell_open.h"
 #include "platform/sdl/sound_output.h"
 #include "platform/sdl/window_canvas.h"
+#include "platform/speech/espeak/espeak_service.h"
+#include "platform/speech/speechd/speechd_service.h"
 #include "platform/text_encoding.h"
 
 namespace platform::sdl {
@@ -108,6 +110,11 @@ class SdlBackend final : public Backend {
   void TraceMissing(const std::string& programPath) override;
   void TraceEngine(const std::string& kind, std::string_view cp1252) override;
   void ShowMessageBox(std::string_view cp1252) override;
+
+  // speech services
+  std::unique_ptr<SpeechService> OpenSpeechService(SpeechServiceKind kind) override {
+    return kind == SpeechServiceKind::Dispatcher ? speechd::Open() : espeak::Open();
+  }
 
  private:
   struct Posted {
