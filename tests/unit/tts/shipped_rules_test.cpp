@@ -1,6 +1,7 @@
 // Real words through the shipped regras.rgr and portug.exc of the diphone voice.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 
 #include "platform/headless/headless.h"
@@ -25,6 +26,12 @@ struct WordCase {
   const char* text;  // cp1252
   const char* phonetic;
 };
+
+void ExpectReadings(std::span<const WordCase> cases) {
+  for (const WordCase& c : cases) {
+    EXPECT_EQ(tts::TranslateToPhonetic(c.text), c.phonetic) << c.text;
+  }
+}
 
 TEST_F(ShippedRulesTest, ReadsCommonWords) {
   const WordCase cases[] = {
@@ -79,9 +86,7 @@ TEST_F(ShippedRulesTest, ReadsCommonWords) {
       {"famoso", "[f/a/ m/O^/ z/u]"},
       {"bcd", "[ /_b][ /_c][ /_d]"},
   };
-  for (const WordCase& c : cases) {
-    EXPECT_EQ(tts::TranslateToPhonetic(c.text), c.phonetic) << c.text;
-  }
+  ExpectReadings(cases);
 }
 
 // Vowels heard wrong on common words: the open e and o of stressed syllables
@@ -112,9 +117,7 @@ TEST_F(ShippedRulesTest, VowelQualitiesOfCommonWords) {
       {"praia", "[p/r/A/y /a^]"},
       {"a", "[a^]"},
   };
-  for (const WordCase& c : cases) {
-    EXPECT_EQ(tts::TranslateToPhonetic(c.text), c.phonetic) << c.text;
-  }
+  ExpectReadings(cases);
 }
 
 TEST_F(ShippedRulesTest, EveryLetterAndAccentedLetterHasARule) {
