@@ -138,11 +138,13 @@ bool EnsureRoom(std::size_t n) {
 }
 
 // Appends n div 100 blocks of silence. A silence longer than the buffer is
-// played part by part; once a key waits (the part played was cut) the rest of
-// it is dropped, so that a long pause never outlasts the key.
+// played part by part. Once a key waits, whatever is played next is cut at
+// once: the silence is dropped (before it starts, or after the part that the
+// key cut), so that a long pause never outlasts the key.
 void AppendSilence(std::size_t n) {
   DiphoneSynthState& s = S();
   const std::size_t blocks = n / kSilenceStep;
+  if (blocks == 0 || console::KeyWaiting()) return;
   std::size_t appended = 0;
   for (std::size_t i = 0; i < blocks; ++i) {
     if (EnsureRoom(kSilenceStep) && console::KeyWaiting()) break;

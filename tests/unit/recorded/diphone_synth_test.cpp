@@ -170,8 +170,8 @@ TEST_F(DiphoneSynthTest, APieceLongerThanThePartIsCut) {
                                                      recorded::kSpeechPartSamples}));
 }
 
-// A word gap of any size is at most one part of speech, and once a key waits no
-// more of it is played.
+// A word gap of any size is at most one part of speech, and once a key waits it
+// is dropped (what follows a waiting key is cut anyway).
 TEST_F(DiphoneSynthTest, HugeWordGapsAreBoundedAndCutByAKey) {
   Start();
   struct Case {
@@ -199,12 +199,7 @@ TEST_F(DiphoneSynthTest, HugeWordGapsAreBoundedAndCutByAKey) {
     for (const SynthEvent& e : got) {
       if (e.kind == SynthEvent::Kind::Silence) silence += e.samples;
     }
-    // With a key the gap stops at the first part it fills (played, and cut at once).
-    if (c.keyWaits) {
-      EXPECT_LT(silence, recorded::kSpeechPartSamples);
-    } else {
-      EXPECT_EQ(silence, c.silence);
-    }
+    EXPECT_EQ(silence, c.silence);
     while (console::KeyWaiting()) console::GetKey();
   }
 }
