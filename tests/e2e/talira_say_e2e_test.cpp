@@ -135,6 +135,29 @@ TEST_F(TaliraSayTest, WavHoldsTheSpeech) {
   EXPECT_EQ(ReadFile(piped), ReadFile(dir_ / "s3.wav"));
 }
 
+// Each speed is a similar step faster than the one before (about 1.2 times), the
+// fastest included.
+TEST_F(TaliraSayTest, EachSpeedIsASimilarStepFaster) {
+  const std::string text =
+      "A corrida começou às oito horas, e cada atleta levava um cronômetro no pulso. "
+      "O primeiro grupo saiu do parque central e subiu a ladeira da igreja. Depois da "
+      "prova, as famílias se reuniram na praça para um café com pão de queijo.";
+  double seconds[6] = {};
+  for (int speed = 1; speed <= 5; ++speed) {
+    const fs::path wav = dir_ / ("s" + std::to_string(speed) + ".wav");
+    const SayRun run = Say("--speed " + std::to_string(speed) + " --wav " + Quote(wav.string()) + " " + Quote(text));
+    ASSERT_EQ(run.code, 0) << run.errors;
+    const std::optional<std::size_t> samples = WavSamples(wav);
+    ASSERT_TRUE(samples.has_value()) << speed;
+    seconds[speed] = static_cast<double>(*samples) / 11025.0;
+  }
+  for (int speed = 2; speed <= 5; ++speed) {
+    const double step = seconds[speed - 1] / seconds[speed];
+    EXPECT_GT(step, 1.1) << "speed " << speed << ": " << seconds[speed] << " s after " << seconds[speed - 1];
+    EXPECT_LT(step, 1.35) << "speed " << speed << ": " << seconds[speed] << " s after " << seconds[speed - 1];
+  }
+}
+
 TEST_F(TaliraSayTest, MissingSettingsOrDataAreTold) {
   const fs::path empty = dir_ / "c";
   fs::create_directories(empty / "windows");
