@@ -173,6 +173,11 @@ SdlBackend::SdlBackend()
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // The window shows text cells drawn by the program itself: its surface is
+  // copied to the screen as it is, with no OpenGL (whose software stack alone
+  // would take more memory than the rest of the program). The environment's
+  // SDL_FRAMEBUFFER_ACCELERATION still chooses otherwise.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_EVENTS) == 0) {
     const Uint32 first = SDL_RegisterEvents(2);
     if (first != static_cast<Uint32>(-1)) {
@@ -186,7 +191,7 @@ SdlBackend::SdlBackend()
 
 SdlBackend::~SdlBackend() {
   looping_.Stop();
-  wave_.Close();
+  wave_.Finish();
   beeper_.Close();
   DestroyConsoleWindow();
   font_.Delete();
@@ -373,6 +378,7 @@ void SdlBackend::WaitMessage(WaitReason) {
   for (;;) {
     Pump();
     if (!queue_.empty() || (invalid_ && window_ != nullptr)) return;
+    wave_.CloseWhenIdle();
     if (!eventsReady_) {
       SDL_Delay(static_cast<Uint32>(kWaitSliceMs));
       continue;
