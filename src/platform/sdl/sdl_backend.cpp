@@ -667,4 +667,22 @@ void SdlBackend::TraceEngine(const std::string& kind, std::string_view cp1252) {
 
 void Install() { InstallBackend(std::make_unique<SdlBackend>()); }
 
+bool DisplayAvailable(std::string& why) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    why = SDL_GetError();
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    return false;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string name = driver != nullptr ? driver : "";
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  // SDL's stand-ins show nothing: a window on them is never seen.
+  const bool standIn = name == "offscreen" || name == "dummy" || name == "evdev";
+  if (!standIn || (asked != nullptr && *asked != '\0')) return true;  // stays started for the window
+  why = "no X11 or Wayland display (DISPLAY and WAYLAND_DISPLAY are not set, or cannot be reached)";
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  return false;
+}
+
 }  // namespace platform::sdl
