@@ -30,7 +30,8 @@ import numpy as np
 RATE = 44100          # the recording
 BASE = 11025          # the recordings' rate; the analysis runs at it
 QUIET_LEVEL = 400     # |sample| at or below this is silence (16-bit)
-GOALS = {"median_gap_ms": 20.0, "max_gap_ms": 60.0, "cut_ms": 50.0, "first_sound_ms": 300.0}
+GOALS = {"median_gap_ms": 20.0, "max_gap_ms": 60.0, "cut_ms": 50.0, "first_sound_ms": 300.0,
+         "peak_memory_mb": 30.0}
 
 
 def fail(message):
@@ -181,7 +182,7 @@ def to_float(u8):
     return low_pass((np.frombuffer(u8, dtype=np.uint8).astype(np.float64) - 128.0) * 256.0, BASE)
 
 
-def best_match(signal, template, lo, hi, enough):
+def best_match(signal, template, lo, hi, enough=None):
     """Start in signal[lo:hi] of the first place where template fits (normalized
     correlation of at least enough; the best place when none does), and its score."""
     lo = max(lo, 0)
@@ -197,7 +198,9 @@ def best_match(signal, template, lo, hi, enough):
     window = power[len(template):len(template) + hi - lo + 1] - power[: hi - lo + 1]
     norm = np.sqrt(np.maximum(window, 1e-9) * float(np.dot(template, template)))
     score = corr / norm
-    good = np.nonzero(score >= enough)[0]
+    # The first place that fits (as well as the best, less a little, when no
+    # threshold is given): the same words may come again later.
+    good = np.nonzero(score >= (enough if enough is not None else float(score.max()) - 0.03))[0]
     if len(good):
         first = int(good[0])
         near = score[first:first + BASE // 50]  # the peak of that place
@@ -245,6 +248,20 @@ def main():
         wait_until(lambda: (recorder.level_since(0.05) or 0) > QUIET_LEVEL, 10, "sound after " + what)
         wait_until(lambda: recorder.level_since(quiet) is not None and recorder.level_since(quiet) <= QUIET_LEVEL,
                    30, "silence after " + what)
+
+    peak_kb = [0]  # the program's peak resident memory (VmHWM), read as it runs
+
+    def watch_memory():
+        while app.poll() is None:
+            try:
+                for line in open("/proc/%d/status" % app.pid):
+                    if line.startswith("VmHWM:"):
+                        peak_kb[0] = max(peak_kb[0], int(line.split()[1]))
+            except OSError:
+                return
+            time.sleep(0.05)
+
+    threading.Thread(target=watch_memory, daemon=True).start()
 
     def key(name):
         result = xdotool("key", "--clearmodifiers", name)
@@ -339,7 +356,7 @@ def main():
             total += 1
             # A hiccup of the server (an underrun) puts silence inside a sound.
             at_, score = best_match(recording, p, start_at + k + drift - BASE // 100,
-                                    start_at + k + drift + BASE // 10, 2.0)
+                                    start_at + k + drift + BASE // 4, 2.0)
             if at_ is not None and score >= 0.75:
                 heard += 1
                 new_drift = at_ - (start_at + k)
@@ -368,8 +385,11 @@ def main():
     for (name, t), (after_key, before_key) in zip(templates, windows):
         is_cut = name.endswith("tbaju1.wav")
         until = int(0.3 * BASE) if is_cut else len(t)
-        start_at, score = best_match(recording, t[:until], max(position - int(0.05 * BASE), after_key),
-                                     before_key, 2.0)
+        # (The clock of the recording may be off by some milliseconds: the
+        # window opens a little before the key.)
+        start_at, score = best_match(recording, t[:until],
+                                     max(position - int(0.05 * BASE), after_key - int(0.15 * BASE)),
+                                     before_key)
         share, end = pieces_heard(t, start_at, until) if start_at is not None else (0.0, position)
         print("  %-36s at %8.3f s  match %.3f, pieces heard %3.0f %%" %
               (name, (start_at or 0) / BASE, score, 100 * share))
@@ -419,6 +439,7 @@ def main():
         "cut_ms": cut_ms,
         "first_sound_ms": first_ms,
     }
+    figures["peak_memory_mb"] = peak_kb[0] / 1024.0
     print("sounds heard whole, in order: %d of %d (the help cut on purpose)" % (len(found), len(want)))
     print("silence the sound server put inside sounds (underruns of a busy machine): %.1f ms in all"
           % sum(max(h, 0) for h in hiccups))
