@@ -7,43 +7,26 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
+
+#include "sim_harness.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using simharness::Quote;
 
-std::string Quote(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string ReadFile(const fs::path& path) { return simharness::ReadFile(path).value_or(""); }
 
 struct Outcome {
   int code = -1;
   std::string out, err;
 };
 
-class CommandLine : public ::testing::Test {
+// The simulator's fixture for its folder of its own (dir_), with runs of
+// either program.
+class CommandLine : public simharness::StopwatchE2E {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / ("tembrika-cli-" + std::string(info->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    if (!HasFailure()) fs::remove_all(dir_, ignored);
-  }
   // Runs a program in the test's folder, without a display (a program that
   // wrongly went on would end there, never wait); a hang ends after 20 s.
   Outcome Start(const std::string& program, const std::string& arguments, const std::string& environment = "") {
@@ -59,7 +42,6 @@ class CommandLine : public ::testing::Test {
     run.err = ReadFile(dir_ / "err.txt");
     return run;
   }
-  fs::path dir_;
 };
 
 TEST_F(CommandLine, HelpVersionAndUnknownOptions) {

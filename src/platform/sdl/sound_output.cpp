@@ -156,14 +156,16 @@ int WaveDevice::Write(WaveBlock* block) {
 void WaveDevice::Reset() {
   if (device_ != 0) {
     // What is converted and not yet handed to the device is dropped with the
-    // blocks: a cut is heard at once.
+    // blocks, before the callback can read on: a cut is heard at once.
     SDL_LockAudioDevice(device_);
     if (stream_ != nullptr) SDL_AudioStreamClear(stream_);
     tail_.clear();
     tailAt_ = 0;
+    queue_.ReturnAll();
     SDL_UnlockAudioDevice(device_);
+  } else {
+    queue_.ReturnAll();
   }
-  queue_.ReturnAll();
   timerWake_.notify_all();
 }
 
