@@ -26,6 +26,7 @@ TEST(ConsoleFont, ExtremeSizesGiveACellAScreenCanShow) {
     EXPECT_EQ(font.Glyph('W').size(),
               static_cast<std::size_t>(m.averageWidth) * static_cast<std::size_t>(m.height));
   }
+  ReleaseFontLookup();
 }
 
 }  // namespace

@@ -90,6 +90,8 @@ std::string ResolveFontFile(const std::string& faceUtf8, int weight, int& faceIn
   return kFallbackFile;
 }
 
+void ReleaseFontLookup() { FcFini(); }
+
 ConsoleFont::~ConsoleFont() { Close(); }
 
 void ConsoleFont::Close() {

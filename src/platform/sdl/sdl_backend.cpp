@@ -196,6 +196,7 @@ SdlBackend::~SdlBackend() {
   DestroyConsoleWindow();
   font_.Delete();
   if (TTF_WasInit() != 0) TTF_Quit();
+  ReleaseFontLookup();
   SDL_Quit();
 }
 
