@@ -3,17 +3,18 @@
 PulseAudio null sink's monitor (run by run_sound_test.sh, which starts Xvfb
 and the private PulseAudio server).
 
-The session: the greeting, F7, F7, B and Esc (files the duration without a
-comment), F1 cut by a key after 0.4 s of its help, F2. Keys are typed only
-once the program has been quiet for a while, as a patient user would type
-them. The simulator then runs the same session at the same clock times; the
+The session: the greeting, F7, F7, b and Esc (files the duration without a
+comment), F1 cut by the key x where its help speaks on (0.4 s or more in),
+F2. Keys are typed only once the program has been quiet for a second, as a
+patient user would type them. The simulator then runs the same session at the same clock times; the
 sounds it plays are the ones the real program must play, and the recording
 must hold each of them whole, in order.
 
 Figures (printed): sounds heard; the silence added between consecutive sounds
 of one answer (beyond what the recordings hold), median and largest; how long
 after a key the cut speech stops; how long after the start the first sound is
-heard. The goals are checked; exit 1 when one is missed.
+heard; the program's peak resident memory through the session. The goals are
+checked; exit 1 when one is missed.
 
     sound_session.py TEMBRIKA TEMBRIKA_SIM DRIVE_C WORK
 """
