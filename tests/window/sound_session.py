@@ -317,19 +317,36 @@ def main():
     if played != want:
         fail("the sounds played differ from the simulator's:\n  real %s\n  sim  %s" % (played, want))
 
-    # Templates: recordings from drive C, buffers cut from the simulator's WAV.
+    # Templates: recordings from drive C, buffers cut from the simulator's WAV
+    # (which holds every sound in order, with the silence of the pauses made
+    # while nothing played between them).
     collected = read_wav_data(os.path.join(sim_dir, "all.wav"))
-    templates, offset, cut_seen = [], 0, False
-    for kind, path, size in want:
+    files = [read_wav_data(find_case_insensitive(drive_c, path))[:size] if kind == "play" else None
+             for kind, path, size in want]
+
+    def found_at(data, start):
+        at_ = collected.find(data[:512], start)
+        return at_ if at_ >= 0 else None
+
+    templates, offset = [], 0
+    for i, (kind, path, size) in enumerate(want):
         if kind == "play":
-            data = read_wav_data(find_case_insensitive(drive_c, path))[:size]
+            data = files[i]
+            at_ = found_at(data, offset)
+            if at_ is not None:
+                offset = at_ + size
         else:
-            if cut_seen:
-                fail("a buffer after the cut cannot be cut from the simulator's WAV")
-            data = collected[offset:offset + size]
-        if kind == "play" and path.endswith("tbaju1.wav"):
-            cut_seen = True
-        offset += size
+            # Between the sound before and the one after: extra bytes are a
+            # pause's silence, before or after the buffer.
+            start = offset
+            after = found_at(files[i + 1], offset) if i + 1 < len(want) and files[i + 1] else None
+            if after is None:
+                fail("a buffer must be followed by a recording in this session")
+            extra = after - offset - size
+            if extra > 0 and collected[offset:offset + extra] == bytes([128]) * extra:
+                start = offset + extra
+            data = collected[start:start + size]
+            offset = start + size
         templates.append((path or "buffer", to_float(data)))
 
     # The recording at the recordings' rate, and its clock.
