@@ -67,7 +67,7 @@ class StopwatchE2E : public ::testing::Test {
   }
 
   SimRun Run(const std::string& keys, const std::string& clock, const std::vector<std::string>& arguments = {}) {
-    std::string command = "cd " + Quote(dir_.string()) + " && " + Quote(TEMBRIKA_SIM) + " --keys " + Quote(keys) +
+    std::string command = "cd " + Quote(dir_.string()) + " && " + runPrefix_ + Quote(TEMBRIKA_SIM) + " --keys " + Quote(keys) +
                           " --clock " + clock + " --log log.txt --screen screen.txt --drive-c " +
                           Quote(TEMBRIKA_SOURCE_DRIVE_C) + " --";
     for (const std::string& argument : arguments) command += " " + Quote(argument);
@@ -91,6 +91,7 @@ class StopwatchE2E : public ::testing::Test {
   }
 
   fs::path dir_;
+  std::string runPrefix_;  // put before the simulator's command (another user, a time limit)
 };
 
 // The log in short: "w:<text>" for what was written (one log line may hold
