@@ -89,6 +89,13 @@ std::string DriveCRoot() {
 bool DriveCRootFromEnvironment() { return State().rootOverride.empty() && DriveCEnvironment() != nullptr; }
 
 std::string DefaultDriveCRoot() {
+  // The installed data folder: beside the installed program (so that an
+  // installation moved to another prefix keeps its data), else where the
+  // build said it would be.
+  if (const std::string program = ExecutablePath(); !program.empty()) {
+    const std::string installed = program.substr(0, program.rfind('/')) + "/../share/tembrika/drive_c";
+    if (NativeIsFolder(installed)) return installed;
+  }
 #ifdef TEMBRIKA_INSTALLED_DRIVE_C
   if (NativeIsFolder(TEMBRIKA_INSTALLED_DRIVE_C)) return WithoutTrailingSlash(TEMBRIKA_INSTALLED_DRIVE_C);
 #endif

@@ -18,6 +18,8 @@ namespace {
 
 // Steps allowed after a timeout, for the program's shut-down, before it is ended again.
 constexpr std::uint64_t kStepsAfterTimeout = 1'000'000;
+// The largest cell a font may have, in pixels (a screen is not larger).
+constexpr int kMaxFontPixels = 1024;
 
 std::string FormatFields(std::uint32_t bytes, const WaveFormat& format) {
   return std::to_string(bytes) + "\t" + std::to_string(format.rate) + "\t" + std::to_string(format.bits) + "\t" +
@@ -139,8 +141,9 @@ class Simulator final : public HeadlessBackend {
 
   bool CreateConsoleFont(const FontSpec& spec) override {
     font_ = FontMetrics{};
-    font_.averageWidth = spec.width > 0 ? spec.width : 8;
-    font_.height = spec.height > 0 ? spec.height : 16;
+    // No face is made larger than a screen (kMaxFontPixels), whatever was asked.
+    font_.averageWidth = spec.width > 0 ? std::min(spec.width, kMaxFontPixels) : 8;
+    font_.height = spec.height > 0 ? std::min(spec.height, kMaxFontPixels) : 16;
     font_.ascent = font_.height * 3 / 4;
     return true;
   }
