@@ -43,6 +43,34 @@ Synthesizer::Synthesizer(VoiceDatabase database) : db_(std::move(database)) {
   silence_ = db_.PhonemeIndex("_");
   previous_ = silence_;
   lastWritten_ = silence_;
+  releases_.reserve(db_.diphones.size());
+  for (const Diphone& unit : db_.diphones) {
+    const std::int16_t* samples = db_.samples.data() + unit.firstSample;
+    releases_.push_back({FindRelease(samples, 0, unit.boundary, unit.sampleCount),
+                         FindRelease(samples, unit.boundary, unit.sampleCount, unit.sampleCount)});
+  }
+}
+
+// A stop's release: sound that bursts out of a quiet closure. The first sample in
+// [from, to) where the 16 samples from it are 12 dB above the 160 before it,
+// these quiet and those loud; -1 when there is none.
+std::int64_t Synthesizer::FindRelease(const std::int16_t* samples, std::uint32_t from, std::uint32_t to,
+                                      std::uint32_t count) {
+  constexpr std::uint32_t kClosure = 160, kBurst = 16;
+  constexpr double kQuiet = 300.0 * 300.0, kLoud = 800.0 * 800.0, kRise = 16;
+  if (count < kClosure + kBurst) return -1;
+  from = std::max(from, kClosure);
+  to = std::min(to, count - kBurst);
+  for (std::uint32_t p = from; p < to; ++p) {
+    double before = 0, after = 0;
+    for (std::uint32_t i = p - kClosure; i < p; ++i) before += double(samples[i]) * samples[i];
+    before /= kClosure;
+    if (before >= kQuiet) continue;
+    for (std::uint32_t i = p; i < p + kBurst; ++i) after += double(samples[i]) * samples[i];
+    after /= kBurst;
+    if (after > kLoud && after > kRise * before) return p;
+  }
+  return -1;
 }
 
 void Synthesizer::SetError(int code, std::string text) {
@@ -190,6 +218,7 @@ void Synthesizer::MakePhone(const Phone& phone, int next) {
   const double join = std::min({split / 2, rest / 2, kMaxJoinHalf});
 
   transientsUsed_.clear();
+  phoneIn_ = in;
   double t = nextMark_;
   while (t < end) {
     const double r = t - static_cast<double>(phone.start);
@@ -286,6 +315,17 @@ void Synthesizer::AddGrain(const Grain& grain, double at, double gain, double& a
         k = standIn;
       } else {
         transientsUsed_.push_back({grain.unit, k});
+      }
+    }
+    // A stop already released by the diphone entering the phone (cut after a pause or
+    // a consonant, where the release comes first) is not released again by the one
+    // leaving it (cut after a vowel, where it comes late): one phone, one release.
+    if (grain.unit != phoneIn_ && phoneIn_ != nullptr && ReleaseOf(*phoneIn_).second >= 0) {
+      const std::int64_t release = ReleaseOf(unit).first;
+      const auto heart = static_cast<std::int64_t>(marks[k] & kMarkPosition);
+      if (release >= 0 && std::abs(release - heart) <= static_cast<std::int64_t>(periodAt(k))) {
+        analysisPeriod = kUnvoicedStep;
+        return;
       }
     }
     if (slot == nullptr) {
