@@ -45,9 +45,28 @@ Synthesizer::Synthesizer(VoiceDatabase database) : db_(std::move(database)) {
   lastWritten_ = silence_;
   releases_.reserve(db_.diphones.size());
   for (const Diphone& unit : db_.diphones) {
-    const std::int16_t* samples = db_.samples.data() + unit.firstSample;
+    std::int16_t* samples = db_.samples.data() + unit.firstSample;
     releases_.push_back({FindRelease(samples, 0, unit.boundary, unit.sampleCount),
                          FindRelease(samples, unit.boundary, unit.sampleCount, unit.sampleCount)});
+    for (const std::int64_t release : {releases_.back().first, releases_.back().second}) {
+      if (release >= 0) SoftenRelease(samples, static_cast<std::uint32_t>(release), unit.sampleCount);
+    }
+  }
+}
+
+// The recorded releases start with single-sample cracks that are heard as clicks:
+// the first 6 ms of a release pass a gentle low-pass (1/8, 3/4, 1/8: -2.5 dB at
+// 4 kHz, -6 dB at 8 kHz), which keeps the burst and takes the crack off it.
+void Synthesizer::SoftenRelease(std::int16_t* samples, std::uint32_t release, std::uint32_t count) {
+  constexpr std::uint32_t kSoftened = 96;
+  const std::uint32_t from = std::max<std::uint32_t>(release, 1);
+  const std::uint32_t to = std::min(release + kSoftened, count - 1);
+  if (from >= to) return;
+  std::int16_t previous = samples[from - 1];
+  for (std::uint32_t i = from; i < to; ++i) {
+    const std::int16_t original = samples[i];
+    samples[i] = static_cast<std::int16_t>(std::lround(0.125 * previous + 0.75 * original + 0.125 * samples[i + 1]));
+    previous = original;
   }
 }
 
@@ -61,14 +80,18 @@ std::int64_t Synthesizer::FindRelease(const std::int16_t* samples, std::uint32_t
   if (count < kClosure + kBurst) return -1;
   from = std::max(from, kClosure);
   to = std::min(to, count - kBurst);
+  if (from >= to) return -1;
+  const auto square = [samples](std::uint32_t i) { return double(samples[i]) * samples[i]; };
+  double before = 0, after = 0;  // running sums over [p - kClosure, p) and [p, p + kBurst)
+  for (std::uint32_t i = from - kClosure; i < from; ++i) before += square(i);
+  for (std::uint32_t i = from; i < from + kBurst; ++i) after += square(i);
   for (std::uint32_t p = from; p < to; ++p) {
-    double before = 0, after = 0;
-    for (std::uint32_t i = p - kClosure; i < p; ++i) before += double(samples[i]) * samples[i];
-    before /= kClosure;
-    if (before >= kQuiet) continue;
-    for (std::uint32_t i = p; i < p + kBurst; ++i) after += double(samples[i]) * samples[i];
-    after /= kBurst;
-    if (after > kLoud && after > kRise * before) return p;
+    if (p > from) {
+      before += square(p - 1) - square(p - 1 - kClosure);
+      after += square(p - 1 + kBurst) - square(p - 1);
+    }
+    const double quiet = before / kClosure, loud = after / kBurst;
+    if (quiet < kQuiet && loud > kLoud && loud > kRise * quiet) return static_cast<std::int64_t>(p);
   }
   return -1;
 }

@@ -91,6 +91,7 @@ class Synthesizer {
   double PitchAt(double time) const;
   static std::int64_t FindRelease(const std::int16_t* samples, std::uint32_t from, std::uint32_t to,
                                   std::uint32_t count);
+  static void SoftenRelease(std::int16_t* samples, std::uint32_t release, std::uint32_t count);
   const std::pair<std::int64_t, std::int64_t>& ReleaseOf(const Diphone& unit) const {
     return releases_[static_cast<std::size_t>(&unit - db_.diphones.data())];
   }
