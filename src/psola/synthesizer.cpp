@@ -70,13 +70,13 @@ void Synthesizer::SoftenRelease(std::int16_t* samples, std::uint32_t release, st
   }
 }
 
-// A stop's release: sound that bursts out of a quiet closure. The first sample in
-// [from, to) where the 16 samples from it are 12 dB above the 160 before it,
-// these quiet and those loud; -1 when there is none.
+// A stop's release: sound that bursts out of a quiet closure. Where, in [from, to),
+// the first sample stands out of the 160 quiet ones before it, with the 16 from it
+// 12 dB above them and one of these loud; -1 when there is none.
 std::int64_t Synthesizer::FindRelease(const std::int16_t* samples, std::uint32_t from, std::uint32_t to,
                                       std::uint32_t count) {
   constexpr std::uint32_t kClosure = 160, kBurst = 16;
-  constexpr double kQuiet = 300.0 * 300.0, kLoud = 800.0 * 800.0, kRise = 16;
+  constexpr double kQuiet = 300.0 * 300.0, kLoud = 1000, kRise = 16;
   if (count < kClosure + kBurst) return -1;
   from = std::max(from, kClosure);
   to = std::min(to, count - kBurst);
@@ -90,8 +90,16 @@ std::int64_t Synthesizer::FindRelease(const std::int16_t* samples, std::uint32_t
       before += square(p - 1) - square(p - 1 - kClosure);
       after += square(p - 1 + kBurst) - square(p - 1);
     }
-    const double quiet = before / kClosure, loud = after / kBurst;
-    if (quiet < kQuiet && loud > kLoud && loud > kRise * quiet) return static_cast<std::int64_t>(p);
+    const double quiet = before / kClosure;
+    if (quiet >= kQuiet || after / kBurst <= kRise * quiet) continue;
+    const double level = std::sqrt(quiet);
+    double peak = 0;
+    for (std::uint32_t i = p; i < p + kBurst; ++i) peak = std::max(peak, std::abs(double(samples[i])));
+    if (peak <= std::max(kLoud, 8 * level)) continue;
+    const double edge = std::max(4 * level, 100.0);
+    std::uint32_t onset = p;
+    while (std::abs(double(samples[onset])) <= edge) ++onset;
+    return onset < to ? static_cast<std::int64_t>(onset) : -1;
   }
   return -1;
 }
