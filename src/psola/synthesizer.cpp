@@ -43,6 +43,65 @@ Synthesizer::Synthesizer(VoiceDatabase database) : db_(std::move(database)) {
   silence_ = db_.PhonemeIndex("_");
   previous_ = silence_;
   lastWritten_ = silence_;
+  releases_.reserve(db_.diphones.size());
+  for (const Diphone& unit : db_.diphones) {
+    std::int16_t* samples = db_.samples.data() + unit.firstSample;
+    releases_.push_back({FindRelease(samples, 0, unit.boundary, unit.sampleCount),
+                         FindRelease(samples, unit.boundary, unit.sampleCount, unit.sampleCount)});
+    for (const std::int64_t release : {releases_.back().first, releases_.back().second}) {
+      if (release >= 0) SoftenRelease(samples, static_cast<std::uint32_t>(release), unit.sampleCount);
+    }
+  }
+}
+
+// The recorded releases start with single-sample cracks that are heard as clicks:
+// the first 6 ms of a release pass a gentle low-pass (1/8, 3/4, 1/8: -2.5 dB at
+// 4 kHz, -6 dB at 8 kHz), which keeps the burst and takes the crack off it.
+void Synthesizer::SoftenRelease(std::int16_t* samples, std::uint32_t release, std::uint32_t count) {
+  constexpr std::uint32_t kSoftened = 96;
+  const std::uint32_t from = std::max<std::uint32_t>(release, 1);
+  const std::uint32_t to = std::min(release + kSoftened, count - 1);
+  if (from >= to) return;
+  std::int16_t previous = samples[from - 1];
+  for (std::uint32_t i = from; i < to; ++i) {
+    const std::int16_t original = samples[i];
+    samples[i] = static_cast<std::int16_t>(std::lround(0.125 * previous + 0.75 * original + 0.125 * samples[i + 1]));
+    previous = original;
+  }
+}
+
+// A stop's release: sound that bursts out of a quiet closure. Where, in [from, to),
+// the first sample stands out of the 160 quiet ones before it, with the 16 from it
+// 12 dB above them and one of these loud; -1 when there is none.
+std::int64_t Synthesizer::FindRelease(const std::int16_t* samples, std::uint32_t from, std::uint32_t to,
+                                      std::uint32_t count) {
+  constexpr std::uint32_t kClosure = 160, kBurst = 16;
+  constexpr double kQuiet = 300.0 * 300.0, kLoud = 1000, kRise = 16;
+  if (count < kClosure + kBurst) return -1;
+  from = std::max(from, kClosure);
+  to = std::min(to, count - kBurst);
+  if (from >= to) return -1;
+  const auto square = [samples](std::uint32_t i) { return double(samples[i]) * samples[i]; };
+  double before = 0, after = 0;  // running sums over [p - kClosure, p) and [p, p + kBurst)
+  for (std::uint32_t i = from - kClosure; i < from; ++i) before += square(i);
+  for (std::uint32_t i = from; i < from + kBurst; ++i) after += square(i);
+  for (std::uint32_t p = from; p < to; ++p) {
+    if (p > from) {
+      before += square(p - 1) - square(p - 1 - kClosure);
+      after += square(p - 1 + kBurst) - square(p - 1);
+    }
+    const double quiet = before / kClosure;
+    if (quiet >= kQuiet || after / kBurst <= kRise * quiet) continue;
+    const double level = std::sqrt(quiet);
+    double peak = 0;
+    for (std::uint32_t i = p; i < p + kBurst; ++i) peak = std::max(peak, std::abs(double(samples[i])));
+    if (peak <= std::max(kLoud, 8 * level)) continue;
+    const double edge = std::max(4 * level, 100.0);
+    std::uint32_t onset = p;
+    while (std::abs(double(samples[onset])) <= edge) ++onset;
+    return onset < to ? static_cast<std::int64_t>(onset) : -1;
+  }
+  return -1;
 }
 
 void Synthesizer::SetError(int code, std::string text) {
@@ -190,6 +249,7 @@ void Synthesizer::MakePhone(const Phone& phone, int next) {
   const double join = std::min({split / 2, rest / 2, kMaxJoinHalf});
 
   transientsUsed_.clear();
+  phoneIn_ = in;
   double t = nextMark_;
   while (t < end) {
     const double r = t - static_cast<double>(phone.start);
@@ -286,6 +346,17 @@ void Synthesizer::AddGrain(const Grain& grain, double at, double gain, double& a
         k = standIn;
       } else {
         transientsUsed_.push_back({grain.unit, k});
+      }
+    }
+    // A stop already released by the diphone entering the phone (cut after a pause or
+    // a consonant, where the release comes first) is not released again by the one
+    // leaving it (cut after a vowel, where it comes late): one phone, one release.
+    if (grain.unit != phoneIn_ && phoneIn_ != nullptr && ReleaseOf(*phoneIn_).second >= 0) {
+      const std::int64_t release = ReleaseOf(unit).first;
+      const auto heart = static_cast<std::int64_t>(marks[k] & kMarkPosition);
+      if (release >= 0 && std::abs(release - heart) <= static_cast<std::int64_t>(periodAt(k))) {
+        analysisPeriod = kUnvoicedStep;
+        return;
       }
     }
     if (slot == nullptr) {

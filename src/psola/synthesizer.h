@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "psola/phoneme_lines.h"
@@ -88,6 +89,12 @@ class Synthesizer {
     return (db_.marks[unit.firstMark + mark] & kMarkVoiced) != 0;
   }
   double PitchAt(double time) const;
+  static std::int64_t FindRelease(const std::int16_t* samples, std::uint32_t from, std::uint32_t to,
+                                  std::uint32_t count);
+  static void SoftenRelease(std::int16_t* samples, std::uint32_t release, std::uint32_t count);
+  const std::pair<std::int64_t, std::int64_t>& ReleaseOf(const Diphone& unit) const {
+    return releases_[static_cast<std::size_t>(&unit - db_.diphones.data())];
+  }
   void Finalize(std::int64_t upTo);
 
   VoiceDatabase db_;
@@ -110,7 +117,10 @@ class Synthesizer {
     std::uint32_t mark = 0;
   };
   LastGrain lastUnvoiced_[2];
-  std::vector<LastGrain> transientsUsed_;  // unvoiced grains with a burst, used in this phone          // the unvoiced grain added last, per unit (the two of a phone)
+  std::vector<LastGrain> transientsUsed_;  // unvoiced grains with a burst, used in this phone
+  // Per diphone: where a stop is released before its boundary and after it (-1: nowhere).
+  std::vector<std::pair<std::int64_t, std::int64_t>> releases_;
+  const Diphone* phoneIn_ = nullptr;  // the diphone entering the phone being made
   std::uint32_t noise_ = 1;            // chooses stand-ins for repeated unvoiced grains
   bool noError_ = false;
 };
