@@ -1,10 +1,14 @@
-// tembrika: the stopwatch in a real window (the SDL backend).
+// tembrika: the stopwatch in a real window (the SDL backend; on Windows, the win32 one).
 #include <string>
 #include <vector>
 
 #include "app/program_modules.h"
 #include "platform/platform.h"
+#ifdef _WIN32
+#include "platform/win32/win32_backend.h"
+#else
 #include "platform/sdl/sdl_backend.h"
+#endif
 #include "platform/text_encoding.h"
 
 int main(int argc, char** argv) {
@@ -13,6 +17,10 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     arguments.push_back(platform::Utf8FitsCp1252(arg) ? platform::Utf8ToCp1252(arg) : arg);
   }
+#ifdef _WIN32
+  platform::win32::Install();
+#else
   platform::sdl::Install();
+#endif
   return app::RunProgram(arguments);
 }

@@ -1,13 +1,10 @@
 // Drive C and the mapping of the program's Windows paths to native paths.
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/native_fs.h"
 #include "platform/platform.h"
 #include "platform/text_encoding.h"
 
@@ -24,15 +21,9 @@ DriveCState& State() {
   return state;
 }
 
-bool NativeIsFolder(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
+bool NativeIsFolder(const std::string& path) { return native::KindOf(path) == native::Kind::Folder; }
 
-bool NativeExists(const std::string& path) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0;
-}
+bool NativeExists(const std::string& path) { return native::EntryExists(path); }
 
 std::string WithoutTrailingSlash(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -49,20 +40,23 @@ std::string EntryNameAsCp1252(const std::string& name) {
 
 // The entry of folder whose name equals component without regard to case.
 bool FindEntryNoCase(const std::string& folder, const std::string& component, std::string& found) {
-  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (dir == nullptr) return false;
-  bool matched = false;
-  while (dirent* entry = ::readdir(dir)) {
-    std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
+  for (const std::string& name : native::FolderEntries(folder)) {
     if (Cp1252EqualNoCase(EntryNameAsCp1252(name), component) || Cp1252EqualNoCase(name, component)) {
       found = name;
-      matched = true;
-      break;
+      return true;
     }
   }
-  ::closedir(dir);
-  return matched;
+  return false;
+}
+
+// A native path the program names directly: "/..." here, and on Windows also
+// a drive other than C ("d:\...") or a network path ("\\server\...").
+std::size_t NativeRootLength(std::string_view path) {
+#ifdef _WIN32
+  if (path.size() >= 2 && path[1] == ':' && path[0] != 'c' && path[0] != 'C') return 2;
+  if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) return 2;
+#endif
+  return !path.empty() && path[0] == '/' ? 1 : 0;
 }
 
 std::string Join(const std::string& folder, const std::string& name) {
@@ -79,6 +73,8 @@ std::string DriveCRoot() {
   if (const char* env = std::getenv("TALIRA_DRIVE_C"); env != nullptr && *env != '\0') {
     return WithoutTrailingSlash(env);
   }
+  // On Windows drive C is the machine's own.
+  if (std::optional<std::string> own = native::SystemDriveC()) return *own;
 #ifdef TEMBRIKA_INSTALLED_DRIVE_C
   if (NativeIsFolder(TEMBRIKA_INSTALLED_DRIVE_C)) return WithoutTrailingSlash(TEMBRIKA_INSTALLED_DRIVE_C);
 #endif
@@ -94,16 +90,18 @@ void SetDriveCRoot(const std::string& nativeFolder) {
   State().rootOverride = nativeFolder.empty() ? std::string() : WithoutTrailingSlash(nativeFolder);
 }
 
-std::string WindowsFolder() { return "c:\\windows"; }
-
-std::string CurrentDirectory() {
-  std::vector<char> buffer(4096);
-  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE || buffer.size() > (1u << 20)) return ".";
-    buffer.resize(buffer.size() * 2);
-  }
-  return buffer.data();
+// The machine's own Windows folder when drive C is the machine's drive C.
+std::string WindowsFolder() {
+  if (std::optional<std::string> own = native::SystemWindowsFolder(); own && native::DriveCIsSystemDrive()) return *own;
+  return "c:\\windows";
 }
+
+bool native::DriveCIsSystemDrive() {
+  std::optional<std::string> own = native::SystemDriveC();
+  return own && DriveCRoot() == *own;
+}
+
+std::string CurrentDirectory() { return native::WorkingDirectory(); }
 
 std::string NativePath(std::string_view programPath) {
   std::string start;  // native folder the components are walked from; "" = working directory
@@ -113,8 +111,9 @@ std::string NativePath(std::string_view programPath) {
     start = DriveCRoot();
     rest.remove_prefix(2);
     fromDriveRoot = true;
-  } else if (!rest.empty() && rest[0] == '/') {
-    start = "/";
+  } else if (std::size_t root = NativeRootLength(rest); root > 0) {
+    start = root == 2 && IsSeparator(rest[0]) ? std::string("//") : std::string(rest.substr(0, root));
+    rest.remove_prefix(root);
   } else if (!rest.empty() && rest[0] == '\\') {
     // Rooted on the current drive, which is drive C for the program.
     start = DriveCRoot();
