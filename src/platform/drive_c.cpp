@@ -21,8 +21,6 @@ DriveCState& State() {
   return state;
 }
 
-bool NativeIsFolder(const std::string& path) { return native::KindOf(path) == native::Kind::Folder; }
-
 bool NativeExists(const std::string& path) { return native::EntryExists(path); }
 
 std::string WithoutTrailingSlash(std::string path) {
@@ -76,7 +74,7 @@ std::string DriveCRoot() {
   // On Windows drive C is the machine's own.
   if (std::optional<std::string> own = native::SystemDriveC()) return *own;
 #ifdef TEMBRIKA_INSTALLED_DRIVE_C
-  if (NativeIsFolder(TEMBRIKA_INSTALLED_DRIVE_C)) return WithoutTrailingSlash(TEMBRIKA_INSTALLED_DRIVE_C);
+  if (native::KindOf(TEMBRIKA_INSTALLED_DRIVE_C) == native::Kind::Folder) return WithoutTrailingSlash(TEMBRIKA_INSTALLED_DRIVE_C);
 #endif
 #ifdef TEMBRIKA_SOURCE_DRIVE_C
   return WithoutTrailingSlash(TEMBRIKA_SOURCE_DRIVE_C);

@@ -13,15 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Quote(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
+using e2ecommand::Quote;
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary | std::ios::ate);
@@ -50,17 +48,18 @@ class TaliraSayTest : public ::testing::Test {
     fs::remove_all(dir_, ignored);
   }
 
-  SayRun Say(const std::string& arguments, const std::string& input = "/dev/null") {
+  SayRun Say(const std::string& arguments, const std::string& input = e2ecommand::kNoInput) {
     const fs::path out = dir_ / "out.txt";
     const fs::path err = dir_ / "err.txt";
-    const std::string command = Quote(TALIRA_SAY) + " --drive-c " + Quote(TEMBRIKA_SOURCE_DRIVE_C) +
-                                " " + arguments + " >" + Quote(out.string()) + " 2>" +
-                                Quote(err.string()) + " <" + Quote(input) + "; echo $? >" +
-                                Quote((dir_ / "rc.txt").string());
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    const std::string command =
+        e2ecommand::Program(TALIRA_SAY) + " --drive-c " + Quote(TEMBRIKA_SOURCE_DRIVE_C) + " " + arguments;
+    e2ecommand::Streams streams;
+    streams.folder = dir_;
+    streams.input = input;
+    streams.output = out.string();
+    streams.errors = err.string();
     SayRun run;
-    const std::string rc = ReadFile(dir_ / "rc.txt");
-    run.code = rc.empty() ? -1 : std::stoi(rc);
+    run.code = e2ecommand::Run(command, streams);
     std::istringstream lines(ReadFile(out));
     for (std::string line; std::getline(lines, line);) run.out.push_back(line);
     run.errors = ReadFile(err);

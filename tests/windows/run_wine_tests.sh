@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Builds the programs and the tests for 64-bit Windows with mingw-w64 and runs
+# the unit and end-to-end tests under wine: one wine prefix for the whole run
+# (kept in the build folder), a persistent wineserver so that each test starts
+# fast, and no crash dialog, so that a crash fails its test instead of waiting
+# for a click. Installs nothing; exits 77 when the cross compiler or wine is
+# missing (tools/install-deps.sh test installs them).
+#   tests/windows/run_wine_tests.sh [BUILD_DIR]      (default: build-win)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${1:-build-win}
+per_test_limit=${TEMBRIKA_WINE_TEST_LIMIT:-900}   # seconds for one test executable
+
+if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null || ! command -v wine >/dev/null ||
+   ! command -v wineserver >/dev/null; then
+  echo "run_wine_tests: mingw-w64 (posix threads) or wine is not installed: skipped"
+  exit 77
+fi
+
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S . -B "$build" -G Ninja --toolchain tools/cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEMBRIKA_BENCH=OFF "${launcher[@]}" >/dev/null
+cmake --build "$build" -j"${TEMBRIKA_JOBS:-$(nproc)}"
+
+build=$(cd "$build" && pwd)
+export WINEPREFIX="$build/wineprefix"
+export WINEARCH=win64
+export WINEDEBUG=-all
+# No .NET or HTML engine downloads when the prefix is made.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY  # the tests open no window
+
+# The wineserver of this prefix is ours: started here, ended on the way out.
+wineserver -p
+trap 'wineserver -k 2>/dev/null || true' EXIT
+if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
+  timeout 600 wineboot -i >/dev/null 2>&1
+fi
+# A crashing program ends at once: no dialog, no debugger waiting for input.
+timeout 120 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+timeout 120 wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f \
+  >/dev/null 2>&1 || true
+
+mapfile -t tests < <(find "$build/tests" -maxdepth 2 -name '*.exe' \( -name 'unit_*' -o -name 'e2e_*' -o -name 'win32_*' \) | sort)
+if ((${#tests[@]} == 0)); then
+  echo "run_wine_tests: no test executables in $build/tests" >&2
+  exit 1
+fi
+failed=()
+for test in "${tests[@]}"; do
+  name=$(basename "$test" .exe)
+  started=$SECONDS
+  if timeout -k 10 "$per_test_limit" wine "$test" --gtest_brief=1 >"$build/$name.wine.log" 2>&1; then
+    echo "wine: $name passed ($((SECONDS - started)) s)"
+  else
+    code=$?
+    echo "wine: $name FAILED (exit $code, $((SECONDS - started)) s); its output:"
+    cat "$build/$name.wine.log"
+    failed+=("$name")
+  fi
+done
+if ((${#failed[@]})); then
+  echo "wine: failed: ${failed[*]}"
+  exit 1
+fi
+echo "wine: all ${#tests[@]} test executables passed"
