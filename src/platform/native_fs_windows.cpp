@@ -213,7 +213,8 @@ void* LibrarySymbol(void* library, const char* name) {
 
 void CloseLibrary(void* library) { ::FreeLibrary(static_cast<HMODULE>(library)); }
 
-std::optional<std::string> SystemDriveC() { return std::string("C:"); }
+// The root of drive C, so that "c:" alone names the root, not drive C's working folder.
+std::optional<std::string> SystemDriveC() { return std::string("C:/"); }
 
 std::optional<std::string> SystemWindowsFolder() {
   wchar_t buffer[MAX_PATH + 1] = {};

@@ -3,8 +3,11 @@
 # the unit and end-to-end tests under wine: one wine prefix for the whole run
 # (kept in the build folder), a persistent wineserver so that each test starts
 # fast, and no crash dialog, so that a crash fails its test instead of waiting
-# for a click. Installs nothing; exits 77 when the cross compiler or wine is
-# missing (tools/install-deps.sh test installs them).
+# for a click. With Xvfb and xdotool, the tests run in an X display of their
+# own (the Windows backend's window tests need one), and the real tembrika.exe
+# goes through the real-window smoke test (tests/window/run_stopwatch_smoke.sh).
+# Installs nothing; exits 77 when the cross compiler or wine is missing
+# (tools/install-deps.sh test installs them).
 #   tests/windows/run_wine_tests.sh [BUILD_DIR]      (default: build-win)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -31,11 +34,20 @@ export WINEARCH=win64
 export WINEDEBUG=-all
 # No .NET or HTML engine downloads when the prefix is made.
 export WINEDLLOVERRIDES="mscoree,mshtml="
-unset DISPLAY WAYLAND_DISPLAY  # the tests open no window
+unset DISPLAY WAYLAND_DISPLAY
+work="$build/wine-run"
+with_x=false
+if command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v xwd >/dev/null; then
+  # shellcheck source=../window/xvfb_session.sh
+  source tests/window/xvfb_session.sh  # start_xvfb, and cleanup for our Xvfb
+  begin_session
+  with_x=true
+fi
 
 # The wineserver of this prefix is ours: started here, ended on the way out.
+mkdir -p "$WINEPREFIX"
 wineserver -p
-trap 'wineserver -k 2>/dev/null || true' EXIT
+trap 'wineserver -k 2>/dev/null || true; if $with_x; then cleanup; fi' EXIT
 if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
   timeout 600 wineboot -i >/dev/null 2>&1
 fi
@@ -62,6 +74,21 @@ for test in "${tests[@]}"; do
     failed+=("$name")
   fi
 done
+
+# The real stopwatch: its window, keys typed into it, its events file.
+if $with_x; then
+  printf '#!/bin/sh\nexec wine "%s" "$@"\n' "$build/tembrika.exe" >"$build/tembrika-wine"
+  chmod +x "$build/tembrika-wine"
+  started=$SECONDS
+  if timeout -k 10 300 bash tests/window/run_stopwatch_smoke.sh "$build/tembrika-wine" data/drive_c \
+       "$build/wine-smoke" >"$build/stopwatch_smoke.wine.log" 2>&1; then
+    echo "wine: tembrika.exe window smoke test passed ($((SECONDS - started)) s)"
+  else
+    echo "wine: tembrika.exe window smoke test FAILED; its output:"
+    cat "$build/stopwatch_smoke.wine.log"
+    failed+=(stopwatch_smoke)
+  fi
+fi
 if ((${#failed[@]})); then
   echo "wine: failed: ${failed[*]}"
   exit 1

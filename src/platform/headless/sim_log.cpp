@@ -78,7 +78,7 @@ SimLog::~SimLog() {
 
 bool SimLog::OpenFile(const std::string& nativePath) {
   if (file_ != nullptr) std::fclose(file_);
-  file_ = std::fopen(nativePath.c_str(), "a");
+  file_ = std::fopen(nativePath.c_str(), "ab");  // lines end in LF on every system
   return file_ != nullptr;
 }
 

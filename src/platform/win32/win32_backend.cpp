@@ -17,6 +17,7 @@
 
 #include "platform/backend.h"
 #include "platform/text_encoding.h"
+#include "platform/trace_lines.h"
 #include "platform/win32/native_messages.h"
 #include "platform/win32/wave_out_device.h"
 
@@ -30,11 +31,6 @@ const wchar_t kNoticeClass[] = L"TembrikaNotices";
 COLORREF ColourOf(Rgb c) { return RGB(c.r, c.g, c.b); }
 
 RECT NativeRect(const Rect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
-
-bool TraceEnabled() {
-  const char* v = std::getenv("TEMBRIKA_TRACE");
-  return v != nullptr && std::string(v) == "1";
-}
 
 class Win32Backend final : public Backend {
  public:
@@ -123,6 +119,7 @@ class Win32Backend final : public Backend {
   HWND notices_ = nullptr;  // message-only window: posted messages, wave and timer notices
   HWND window_ = nullptr;
   std::deque<Message> queue_;
+  wchar_t highSurrogate_ = 0;  // the first half of a character typed as two
 
   HDC imageDc_ = nullptr;   // the window's image (memory DC), also used to measure the font
   HBITMAP image_ = nullptr;
@@ -146,7 +143,7 @@ class Win32Backend final : public Backend {
 
   std::unique_ptr<WaveOutDevice> wave_;
   std::vector<std::uint8_t> loopingWav_;
-  bool trace_ = TraceEnabled();
+  bool trace_ = TraceRequested();
 };
 
 Win32Backend* g_backend = nullptr;  // the window procedures' way back to the backend
@@ -296,6 +293,8 @@ LRESULT Win32Backend::NoticeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
 }
 
 LRESULT Win32Backend::ConsoleProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  // A window being made or going away tells the program nothing.
+  if (hwnd != window_) return message == WM_ERASEBKGND ? 1 : ::DefWindowProcW(hwnd, message, wParam, lParam);
   switch (message) {
     case WM_KEYDOWN:
       Queue(kMsgKeyDown, wParam);
@@ -311,14 +310,14 @@ LRESULT Win32Backend::ConsoleProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
       return 0;
     case WM_CHAR: {
       // UTF-16 from the system; a surrogate pair's halves are joined.
-      static wchar_t high = 0;
       const auto unit = static_cast<wchar_t>(wParam);
       if (unit >= 0xD800 && unit <= 0xDBFF) {
-        high = unit;
+        highSurrogate_ = unit;
         return 0;
       }
-      std::wstring text = (unit >= 0xDC00 && unit <= 0xDFFF && high != 0) ? std::wstring{high, unit} : std::wstring{unit};
-      high = 0;
+      const bool pair = unit >= 0xDC00 && unit <= 0xDFFF && highSurrogate_ != 0;
+      const std::wstring text = pair ? std::wstring{highSurrogate_, unit} : std::wstring{unit};
+      highSurrogate_ = 0;
       Queue(kMsgChar, static_cast<std::uint8_t>(Cp1252OfWide(text)[0]));
       return 0;
     }
@@ -758,7 +757,7 @@ void Win32Backend::ShellOpen(const std::string& program, const std::string& para
                                                                 arguments.empty() ? nullptr : arguments.c_str(),
                                                                 folder.empty() ? nullptr : folder.c_str(), SW_SHOWNORMAL));
   if (result <= 32) std::fprintf(stderr, "tembrika: cannot open \"%s\" (%d)\n", Cp1252ToUtf8(target).c_str(), static_cast<int>(result));
-  Trace("open\t" + Cp1252ToUtf8(program) + "\t" + Cp1252ToUtf8(parameter));
+  Trace(TraceOpenLine(program, parameter));
 }
 
 // ------------------------------------------------------------ log
@@ -768,29 +767,23 @@ void Win32Backend::Trace(const std::string& line) {
 }
 
 void Win32Backend::TraceWrite(std::string_view cp1252) {
-  if (trace_) Trace("write\t" + Cp1252ToUtf8(cp1252));
+  if (trace_) Trace(TraceWriteLine(cp1252));
 }
 
 void Win32Backend::TracePlay(const std::string& programPath, std::uint32_t dataBytes, const WaveFormat& f) {
-  if (trace_) {
-    Trace("play\t" + Cp1252ToUtf8(programPath) + "\t" + std::to_string(dataBytes) + "\t" + std::to_string(f.rate) +
-          "\t" + std::to_string(f.bits) + "\t" + std::to_string(f.channels));
-  }
+  if (trace_) Trace(TracePlayLine(programPath, dataBytes, f));
 }
 
 void Win32Backend::TraceBuffer(std::uint32_t dataBytes, const WaveFormat& f) {
-  if (trace_) {
-    Trace("buffer\t" + std::to_string(dataBytes) + "\t" + std::to_string(f.rate) + "\t" + std::to_string(f.bits) +
-          "\t" + std::to_string(f.channels));
-  }
+  if (trace_) Trace(TraceBufferLine(dataBytes, f));
 }
 
 void Win32Backend::TraceMissing(const std::string& programPath) {
-  if (trace_) Trace("missing\t" + Cp1252ToUtf8(programPath));
+  if (trace_) Trace(TraceMissingLine(programPath));
 }
 
 void Win32Backend::TraceEngine(const std::string& kind, std::string_view cp1252) {
-  if (trace_) Trace("engine\t" + kind + "\t" + Cp1252ToUtf8(cp1252));
+  if (trace_) Trace(TraceEngineLine(kind, cp1252));
 }
 
 }  // namespace

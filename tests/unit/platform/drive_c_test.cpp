@@ -9,6 +9,19 @@ namespace {
 
 using DriveCTest = DriveCFixture;
 
+// Sets an environment variable, or removes it (value nullptr).
+void SetEnvironment(const char* name, const char* value) {
+#ifdef _WIN32
+  ::_putenv_s(name, value != nullptr ? value : "");
+#else
+  if (value != nullptr) {
+    ::setenv(name, value, 1);
+  } else {
+    ::unsetenv(name);
+  }
+#endif
+}
+
 TEST_F(DriveCTest, ProgramPathsMapToDriveCWithoutRegardToCase) {
   Put("Quiral/Som/Letras/_65.wav", "a");
   Put("windows/TALIRA.INI", "");
@@ -54,12 +67,12 @@ TEST_F(DriveCTest, RootComesFromTheOverrideThenTheEnvironment) {
   SetDriveCRoot("");
   const char* old = std::getenv("TALIRA_DRIVE_C");
   std::string saved = old ? old : "";
-  ::setenv("TALIRA_DRIVE_C", "/tmp/elsewhere/", 1);
+  SetEnvironment("TALIRA_DRIVE_C", "/tmp/elsewhere/");
   EXPECT_EQ(DriveCRoot(), "/tmp/elsewhere");
-  ::unsetenv("TALIRA_DRIVE_C");
+  SetEnvironment("TALIRA_DRIVE_C", nullptr);
   EXPECT_NE(DriveCRoot(), "/tmp/elsewhere");
   EXPECT_FALSE(DriveCRoot().empty());
-  if (old) ::setenv("TALIRA_DRIVE_C", saved.c_str(), 1);
+  if (old) SetEnvironment("TALIRA_DRIVE_C", saved.c_str());
   SetDriveCRoot(root_ + "/");
   EXPECT_EQ(DriveCRoot(), root_);
 }
