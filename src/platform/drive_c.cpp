@@ -21,8 +21,6 @@ DriveCState& State() {
   return state;
 }
 
-bool NativeExists(const std::string& path) { return native::EntryExists(path); }
-
 std::string WithoutTrailingSlash(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
@@ -55,6 +53,27 @@ std::size_t NativeRootLength(std::string_view path) {
   if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) return 2;
 #endif
   return !path.empty() && path[0] == '/' ? 1 : 0;
+}
+
+// The length of the part of path that names drive C's root folder itself
+// (0 when it does not): on Windows a native path of drive C reads like a
+// program path, and one that lies in drive C's folder names that file.
+std::size_t DriveCRootLength([[maybe_unused]] std::string_view path, [[maybe_unused]] const std::string& root) {
+#ifdef _WIN32
+  auto same = [](char a, char b) {
+    if (IsSeparator(a) && IsSeparator(b)) return true;
+    return Cp1252Lower(static_cast<std::uint8_t>(a)) == Cp1252Lower(static_cast<std::uint8_t>(b));
+  };
+  std::size_t length = root.size();
+  while (length > 0 && IsSeparator(root[length - 1])) --length;
+  if (length <= 3 || path.size() < length) return 0;  // the machine's own drive maps to itself anyway
+  for (std::size_t i = 0; i < length; ++i) {
+    if (!same(path[i], root[i])) return 0;
+  }
+  return path.size() == length || IsSeparator(path[length]) ? length : 0;
+#else
+  return 0;
+#endif
 }
 
 std::string Join(const std::string& folder, const std::string& name) {
@@ -105,16 +124,21 @@ std::string NativePath(std::string_view programPath) {
   std::string start;  // native folder the components are walked from; "" = working directory
   std::string_view rest = programPath;
   bool fromDriveRoot = false;
-  if (rest.size() >= 2 && (rest[0] == 'c' || rest[0] == 'C') && rest[1] == ':') {
-    start = DriveCRoot();
+  const std::string root = DriveCRoot();
+  if (std::size_t inRoot = DriveCRootLength(rest, root); inRoot > 0) {
+    start = root;
+    rest.remove_prefix(inRoot);
+    fromDriveRoot = true;
+  } else if (rest.size() >= 2 && (rest[0] == 'c' || rest[0] == 'C') && rest[1] == ':') {
+    start = root;
     rest.remove_prefix(2);
     fromDriveRoot = true;
-  } else if (std::size_t root = NativeRootLength(rest); root > 0) {
-    start = root == 2 && IsSeparator(rest[0]) ? std::string("//") : std::string(rest.substr(0, root));
-    rest.remove_prefix(root);
+  } else if (std::size_t nativeRoot = NativeRootLength(rest); nativeRoot > 0) {
+    start = nativeRoot == 2 && IsSeparator(rest[0]) ? std::string("//") : std::string(rest.substr(0, nativeRoot));
+    rest.remove_prefix(nativeRoot);
   } else if (!rest.empty() && rest[0] == '\\') {
     // Rooted on the current drive, which is drive C for the program.
-    start = DriveCRoot();
+    start = root;
     fromDriveRoot = true;
   }
 
@@ -134,10 +158,10 @@ std::string NativePath(std::string_view programPath) {
     std::string chosen;
     if (walking) {
       std::string utf8 = Cp1252ToUtf8(component);
-      if (NativeExists(Join(path, component))) {
-        chosen = component;
-      } else if (utf8 != component && NativeExists(Join(path, utf8))) {
-        chosen = utf8;
+      if (std::optional<std::string> name = native::EntryName(path, component)) {
+        chosen = *name;
+      } else if (std::optional<std::string> utf8Name = utf8 != component ? native::EntryName(path, utf8) : std::nullopt) {
+        chosen = *utf8Name;
       } else if (component != ".." && FindEntryNoCase(path, component, chosen)) {
         // matched without regard to case
       } else {

@@ -20,6 +20,10 @@ enum class Kind { Missing, File, Folder, Other };
 Kind KindOf(const std::string& path);
 // True when the entry itself exists (a link to nothing counts).
 bool EntryExists(const std::string& path);
+// The name on disk of folder's entry name ("" = the working directory) when
+// the system finds it by that name: the name itself where names are exact,
+// the stored spelling where the system matches them without regard to case.
+std::optional<std::string> EntryName(const std::string& folder, const std::string& name);
 // The names in a folder ("" = the working directory), without "." and "..".
 std::vector<std::string> FolderEntries(const std::string& folder);
 // The working directory; "." when it cannot be told.

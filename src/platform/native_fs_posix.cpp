@@ -55,6 +55,12 @@ bool EntryExists(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
+std::optional<std::string> EntryName(const std::string& folder, const std::string& name) {
+  const std::string path = folder.empty() ? name : folder.back() == '/' ? folder + name : folder + "/" + name;
+  if (!EntryExists(path)) return std::nullopt;
+  return name;
+}
+
 std::vector<std::string> FolderEntries(const std::string& folder) {
   std::vector<std::string> names;
   DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());

@@ -2,6 +2,8 @@
 // UTF-16 at the system's calls.
 #ifdef _WIN32
 #include <windows.h>
+#include <fcntl.h>
+#include <io.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -107,6 +109,21 @@ Kind KindOf(const std::string& path) {
 
 bool EntryExists(const std::string& path) { return ::GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+std::optional<std::string> EntryName(const std::string& folder, const std::string& name) {
+  if (name.find_first_of("*?") != std::string::npos) return std::nullopt;  // no patterns
+  const bool separated = !folder.empty() && (folder.back() == '/' || folder.back() == '\\');
+  const std::string path = folder.empty() ? name : separated ? folder + name : folder + "/" + name;
+  if (name == "." || name == "..") {
+    if (!EntryExists(path)) return std::nullopt;
+    return name;
+  }
+  WIN32_FIND_DATAW found{};
+  HANDLE search = ::FindFirstFileW(Wide(path).c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return std::nullopt;
+  ::FindClose(search);
+  return Narrow(found.cFileName);
+}
+
 std::vector<std::string> FolderEntries(const std::string& folder) {
   std::vector<std::string> names;
   WIN32_FIND_DATAW found{};
@@ -133,20 +150,28 @@ std::string WorkingDirectory() {
 
 bool RemoveFile(const std::string& path) { return ::DeleteFileW(Wide(path).c_str()) != 0; }
 
+// Opened so that others may still read, write, rename or delete the file
+// meanwhile, as on the other systems.
 std::FILE* OpenForReading(const std::string& path, std::uint64_t& size) {
-  if (KindOf(path) != Kind::File) return nullptr;
-  std::FILE* stream = ::_wfopen(Wide(path).c_str(), L"rb");
-  if (stream == nullptr) return nullptr;
-  if (::_fseeki64(stream, 0, SEEK_END) != 0) {
-    std::fclose(stream);
+  HANDLE file = ::CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return nullptr;  // folders too: they open only on request
+  LARGE_INTEGER length{};
+  if (::GetFileType(file) != FILE_TYPE_DISK || !::GetFileSizeEx(file, &length) || length.QuadPart < 0) {
+    ::CloseHandle(file);
     return nullptr;
   }
-  const __int64 length = ::_ftelli64(stream);
-  if (length < 0 || ::_fseeki64(stream, 0, SEEK_SET) != 0) {
-    std::fclose(stream);
+  const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDONLY | _O_BINARY);
+  if (fd < 0) {
+    ::CloseHandle(file);
     return nullptr;
   }
-  size = static_cast<std::uint64_t>(length);
+  std::FILE* stream = ::_fdopen(fd, "rb");
+  if (stream == nullptr) {
+    ::_close(fd);
+    return nullptr;
+  }
+  size = static_cast<std::uint64_t>(length.QuadPart);
   return stream;
 }
 

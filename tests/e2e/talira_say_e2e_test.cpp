@@ -61,7 +61,10 @@ class TaliraSayTest : public ::testing::Test {
     SayRun run;
     run.code = e2ecommand::Run(command, streams);
     std::istringstream lines(ReadFile(out));
-    for (std::string line; std::getline(lines, line);) run.out.push_back(line);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();  // a Windows console's line ends
+      run.out.push_back(line);
+    }
     run.errors = ReadFile(err);
     return run;
   }
@@ -93,7 +96,7 @@ TEST_F(TaliraSayTest, PhoneticPrintsOneLinePerInputLine) {
   EXPECT_EQ(run.out[0].back(), ']');
   EXPECT_NE(run.out[0].find("]["), std::string::npos) << run.out[0];  // two words
 
-  std::ofstream(dir_ / "lines.txt") << "Olá, mundo.\r\n\r\nção\n";
+  std::ofstream(dir_ / "lines.txt", std::ios::binary) << "Olá, mundo.\r\n\r\nção\n";
   const SayRun lines = Say("--phonetic -f " + Quote((dir_ / "lines.txt").string()));
   ASSERT_EQ(lines.code, 0) << lines.errors;
   ASSERT_EQ(lines.out.size(), 3u);

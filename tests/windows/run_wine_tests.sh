@@ -56,6 +56,17 @@ timeout 120 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_
 timeout 120 wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f \
   >/dev/null 2>&1 || true
 
+# Temporary files on drive Z (this machine's root), not on drive C: the tests
+# give drive C a folder of their own, and a native path on drive C would name
+# a file of that folder instead.
+temp="$build/wine-temp"
+rm -rf "$temp"
+mkdir -p "$temp"
+temp_windows="Z:$(echo "$temp" | tr / '\\')"
+for name in TEMP TMP; do
+  timeout 120 wine reg add 'HKCU\Environment' /v "$name" /t REG_SZ /d "$temp_windows" /f >/dev/null 2>&1
+done
+
 mapfile -t tests < <(find "$build/tests" -maxdepth 2 -name '*.exe' \( -name 'unit_*' -o -name 'e2e_*' -o -name 'win32_*' \) | sort)
 if ((${#tests[@]} == 0)); then
   echo "run_wine_tests: no test executables in $build/tests" >&2

@@ -5,6 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+// The system's headers turn these names into their own A or W functions; the
+// platform layer's operations of the same names are meant here.
+#undef PeekMessage
+#undef PostMessage
+#undef DeleteFile
+#undef GetProfileString
 
 #include <chrono>
 #include <ctime>
@@ -59,7 +65,8 @@ class Win32Backend : public ::testing::Test {
 TEST(NativeMessages, ProgramNumbersTravelAndComeBack) {
   EXPECT_EQ(NativeMessageOf(kMsgSpeechStopped), 1123u);
   EXPECT_EQ(NativeMessageOf(kMsgEngineWake), 2980u);
-  for (std::uint32_t id : {kMsgClose, kMsgQuit, kMsgWaveDone, kMsgSpeechStopped, kMsgEngineWake, 5000u}) {
+  const std::uint32_t ids[] = {kMsgClose, kMsgQuit, kMsgWaveDone, kMsgSpeechStopped, kMsgEngineWake, 5000};
+  for (std::uint32_t id : ids) {
     std::uint32_t back = 0;
     ASSERT_TRUE(ProgramMessageOf(NativeMessageOf(id), back)) << id;
     EXPECT_EQ(back, id);
@@ -178,7 +185,7 @@ TEST_F(Win32Backend, KeysArriveAsTheProgramsKeyCodes) {
   } cases[] = {
       {WM_KEYDOWN, VK_F7, kMsgKeyDown, 118},        {WM_KEYUP, VK_F7, kMsgKeyUp, 118},
       {WM_SYSKEYDOWN, VK_F4, kMsgSysKeyDown, 115},  {WM_SYSKEYUP, VK_MENU, kMsgSysKeyUp, 18},
-      {WM_KEYDOWN, 'F', kMsgKeyDown, 70},           {WM_CHAR, 0xE7, kMsgChar, 0xE7},
+      {WM_KEYDOWN, VK_DELETE, kMsgKeyDown, 46},           {WM_CHAR, 0xE7, kMsgChar, 0xE7},
       {WM_CHAR, 0x20AC, kMsgChar, 0x80},            {WM_CHAR, 13, kMsgChar, 13},
       {WM_CHAR, 0x4E2D, kMsgChar, '?'},             {1123, 5, kMsgSpeechStopped, 5},
   };
@@ -265,7 +272,7 @@ TEST_F(Win32Backend, DriveCIsTheMachinesWithItsWindowsFolderAndRegistry) {
   // A drive C of our own keeps its registry file.
   SetDriveCRoot(TEMBRIKA_TEST_DRIVE_C);
   EXPECT_EQ(WindowsFolder(), "c:\\windows");
-  EXPECT_TRUE(FileExists("TALIRA.INI"));
+  EXPECT_TRUE(FileExists(WindowsFolder() + "\\TALIRA.INI"));
   SetDriveCRoot("");
 }
 

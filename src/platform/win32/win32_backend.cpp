@@ -5,6 +5,12 @@
 #include <windows.h>
 #include <mmsystem.h>
 #include <shellapi.h>
+// The system's headers turn these names into their own A or W functions; the
+// platform layer's operations of the same names are meant here.
+#undef PeekMessage
+#undef PostMessage
+#undef DeleteFile
+#undef GetProfileString
 
 #include <algorithm>
 #include <cstdio>

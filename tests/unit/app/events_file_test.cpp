@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/run_time_error.h"
+#include "platform/headless/sim_log.h"
 #include "unit/app/app_fixture.h"
 
 namespace {
@@ -173,7 +174,7 @@ TEST_F(EventsFileTest, FailedSaveKeepsTheOldFileAndEndsTheProgram) {
   EXPECT_EQ(RunToExit([] { app::SaveEvents(); }), 0);
   EXPECT_EQ(ReadEventsFile(), old);
   const std::string line = ("Erro de grava\xE7\xE3o no " + EventsPath()).substr(0, 60);
-  EXPECT_EQ(Heard(), (std::vector<std::string>{"w:" + platform::Cp1252ToUtf8(line) + "\\r\\n",
+  EXPECT_EQ(Heard(), (std::vector<std::string>{"w:" + platform::headless::EscapeForLog(line) + "\\r\\n",
                                                "w:Fim do programa\\r\\n", "p:tbfim"}));
   std::size_t entries = 0;
   for (const auto& entry : std::filesystem::directory_iterator(root_ / "work")) {
@@ -187,7 +188,7 @@ TEST_F(EventsFileTest, UncreatableFileSaysSoCutTo60) {
   app::Events().fileName = (root_ / "no-such-folder" / "file.tpo").string();
   EXPECT_EQ(RunToExit([] { app::SaveEvents(); }), 0);
   const std::string line = "Erro de grava\xE7\xE3o no " + app::Events().fileName;
-  EXPECT_EQ(Heard().front(), "w:" + platform::Cp1252ToUtf8(line.substr(0, 60)) + "\\r\\n");
+  EXPECT_EQ(Heard().front(), "w:" + platform::headless::EscapeForLog(line.substr(0, 60)) + "\\r\\n");
 }
 
 TEST_F(EventsFileTest, DeletingRenumbersTheLaterOrders) {
