@@ -63,11 +63,20 @@ struct Streams {
 // Runs command (a program and its quoted arguments); returns its exit code,
 // or -1 when the shell could not run it.
 inline int Run(const std::string& command, const Streams& streams) {
-  const std::string redirect =
-      " <" + Quote(streams.input) + " >" + Quote(streams.output) + " 2>" + Quote(streams.errors);
 #ifdef _WIN32
+  // Windows' command interpreter under wine fails to send two streams to
+  // different places when one of them is its empty device: what is to be
+  // discarded goes to a file of the folder instead.
+  auto sink = [&streams](const std::string& name, const char* instead) {
+    return Quote(name == kNoInput ? (streams.folder / instead).string() : name);
+  };
+  const std::string input = streams.input == kNoInput ? std::string(kNoInput) : Quote(streams.input);
+  const std::string redirect =
+      " <" + input + " >" + sink(streams.output, "stdout.txt") + " 2>" + sink(streams.errors, "stderr.txt");
   return std::system(("cd /d " + Quote(streams.folder.string()) + " && " + command + redirect).c_str());
 #else
+  const std::string redirect =
+      " <" + Quote(streams.input) + " >" + Quote(streams.output) + " 2>" + Quote(streams.errors);
   const std::filesystem::path rc = streams.folder / "rc.txt";
   std::filesystem::remove(rc);
   const std::string line =

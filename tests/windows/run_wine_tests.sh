@@ -8,10 +8,13 @@
 # goes through the real-window smoke test (tests/window/run_stopwatch_smoke.sh).
 # Installs nothing; exits 77 when the cross compiler or wine is missing
 # (tools/install-deps.sh test installs them).
-#   tests/windows/run_wine_tests.sh [BUILD_DIR]      (default: build-win)
+# With the Linux build's tembrika-sim at hand, the zip a user unpacks is also
+# tried in a fresh prefix (run_wine_zip_test.sh).
+#   tests/windows/run_wine_tests.sh [BUILD_DIR [LINUX_BUILD_DIR]]   (default: build-win build)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build-win}
+linux_build=${2:-build}
 per_test_limit=${TEMBRIKA_WINE_TEST_LIMIT:-900}   # seconds for one test executable
 
 if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null || ! command -v wine >/dev/null ||
@@ -98,6 +101,20 @@ if $with_x; then
     echo "wine: tembrika.exe window smoke test FAILED; its output:"
     cat "$build/stopwatch_smoke.wine.log"
     failed+=(stopwatch_smoke)
+  fi
+fi
+
+# The zip, unpacked in a fresh prefix, against the Linux simulator.
+if [[ -x "$linux_build/tembrika-sim" ]]; then
+  cmake --build "$build" --target windows_zip >/dev/null
+  started=$SECONDS
+  if timeout -k 10 900 tests/windows/run_wine_zip_test.sh "$build/tembrika-windows-x64.zip" \
+       "$linux_build/tembrika-sim" "$build/wine-zip" >"$build/zip_test.wine.log" 2>&1; then
+    echo "wine: the unpacked zip ran a session as the Linux simulator does ($((SECONDS - started)) s)"
+  else
+    echo "wine: the zip test FAILED; its output:"
+    cat "$build/zip_test.wine.log"
+    failed+=(zip_test)
   fi
 fi
 if ((${#failed[@]})); then

@@ -438,7 +438,10 @@ TEST_F(HeadlessTest, LogFileAndWavFileAreWritten) {
   EXPECT_EQ(std::string(bytes.begin() + 36, bytes.begin() + 40), "data");
   EXPECT_EQ(bytes[40], 100);
   EXPECT_EQ(bytes[44], 7);
-  Start();  // closes the log file, which some systems keep from being removed while open
+  // Every file closed first: some systems keep an open file from being removed.
+  log.close();
+  wav.close();
+  Start();
   std::filesystem::remove_all(root);
 }
 
