@@ -4,13 +4,6 @@
 // run-time libraries and the clock.
 #include <gtest/gtest.h>
 
-#include <windows.h>
-// The system's headers turn these names into their own A or W functions; the
-// platform layer's operations of the same names are meant here.
-#undef PeekMessage
-#undef PostMessage
-#undef DeleteFile
-#undef GetProfileString
 
 #include <chrono>
 #include <ctime>
@@ -20,6 +13,7 @@
 
 #include "platform/backend.h"
 #include "platform/win32/native_messages.h"
+#include "platform/win32/system_headers.h"
 #include "platform/win32/win32_backend.h"
 
 namespace platform::win32 {

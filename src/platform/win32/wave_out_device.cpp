@@ -1,7 +1,5 @@
 #include "platform/win32/wave_out_device.h"
 
-#include <mmsystem.h>
-
 #include <algorithm>
 #include <utility>
 

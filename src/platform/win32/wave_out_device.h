@@ -6,14 +6,13 @@
 // playing time, so the program runs as with sound.
 #pragma once
 
-#include <windows.h>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/win32/system_headers.h"
 
 namespace platform::win32 {
 

@@ -2,16 +2,6 @@
 // console window and its image, and the services around them.
 #include "platform/win32/win32_backend.h"
 
-#include <windows.h>
-#include <mmsystem.h>
-#include <shellapi.h>
-// The system's headers turn these names into their own A or W functions; the
-// platform layer's operations of the same names are meant here.
-#undef PeekMessage
-#undef PostMessage
-#undef DeleteFile
-#undef GetProfileString
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -22,9 +12,11 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/repaint_area.h"
 #include "platform/text_encoding.h"
 #include "platform/trace_lines.h"
 #include "platform/win32/native_messages.h"
+#include "platform/win32/system_headers.h"
 #include "platform/win32/wave_out_device.h"
 
 namespace platform::win32 {
@@ -138,9 +130,7 @@ class Win32Backend final : public Backend {
   HFONT font_ = nullptr;
   FontMetrics fontMetrics_;
 
-  bool invalid_ = false;
-  bool eraseInvalid_ = false;
-  Rect invalidRect_{};
+  RepaintArea repaint_;
   int maxWidth_ = 0, maxHeight_ = 0;
 
   bool caretExists_ = false;
@@ -254,7 +244,7 @@ bool Win32Backend::PeekMessage(Message& out, PeekFilter filter) {
 void Win32Backend::WaitMessage(WaitReason) {
   for (;;) {
     Pump();
-    if (!queue_.empty() || (invalid_ && window_ != nullptr)) return;
+    if (!queue_.empty() || (repaint_.Pending() && window_ != nullptr)) return;
     // Wakes for anything that arrives, posted messages of other threads included.
     ::MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
   }
@@ -514,7 +504,7 @@ void Win32Backend::CreateConsoleWindow(const std::string& title, int width, int 
   ::ShowWindow(window_, SW_SHOWNORMAL);
   ::SetForegroundWindow(window_);
   ::SetFocus(window_);
-  invalid_ = false;
+  repaint_.Clear();
   Invalidate(std::nullopt, false);
 }
 
@@ -523,7 +513,7 @@ void Win32Backend::DestroyConsoleWindow() {
   HWND going = window_;
   window_ = nullptr;
   caretExists_ = caretShown_ = false;
-  invalid_ = false;
+  repaint_.Clear();
   ::DestroyWindow(going);
 }
 
@@ -596,25 +586,14 @@ void Win32Backend::ScrollPixelsUp(const Rect& area, int pixels) {
 void Win32Backend::Invalidate(const std::optional<Rect>& rect, bool erase) {
   if (window_ == nullptr) return;
   const Rect client = ClientRect();
-  Rect r = rect.value_or(client);
-  r = {std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, client.right), std::min(r.bottom, client.bottom)};
-  if (r.right <= r.left || r.bottom <= r.top) return;
-  if (invalid_) {
-    r = {std::min(r.left, invalidRect_.left), std::min(r.top, invalidRect_.top),
-         std::max(r.right, invalidRect_.right), std::max(r.bottom, invalidRect_.bottom)};
-  }
-  invalidRect_ = r;
-  invalid_ = true;
-  eraseInvalid_ = eraseInvalid_ || erase;
+  repaint_.Add(rect.value_or(client), client, erase);
 }
 
 bool Win32Backend::TakeInvalidRect(Rect& out) {
-  if (!invalid_) return false;
-  out = invalidRect_;
+  bool erase = false;
+  if (!repaint_.Take(out, erase)) return false;
   // Erasing paints the window's background (black) under the coming paint.
-  if (eraseInvalid_) FillRect(out, Rgb{});
-  invalid_ = false;
-  eraseInvalid_ = false;
+  if (erase) FillRect(out, Rgb{});
   return true;
 }
 
