@@ -12,13 +12,13 @@ namespace app {
 
 namespace {
 
-std::int32_t TimeOfDay(std::int32_t hour, std::int32_t minute, std::int32_t second, std::int32_t hundredths) {
+std::int64_t TimeOfDay(std::int64_t hour, std::int64_t minute, std::int64_t second, std::int64_t hundredths) {
   return hour * kHundredthsPerHour + minute * kHundredthsPerMinute + second * 100 + hundredths;
 }
 
-std::int32_t StartTimeOfDay(const StartStamp& s) { return TimeOfDay(s.hour, s.minute, s.second, s.hundredths); }
+std::int64_t StartTimeOfDay(const StartStamp& s) { return TimeOfDay(s.hour, s.minute, s.second, s.hundredths); }
 
-std::int32_t EndTimeOfDay(const ClockStamp& e, std::int32_t hour) {
+std::int64_t EndTimeOfDay(const ClockStamp& e, std::int32_t hour) {
   return TimeOfDay(hour, e.minute, e.second, e.hundredths);
 }
 
@@ -42,7 +42,7 @@ std::int32_t DayNumber(std::uint16_t day, std::uint16_t month, std::uint16_t yea
   return n;
 }
 
-void CheckSequence(std::int32_t earlier, std::int32_t later) {
+void CheckSequence(std::int64_t earlier, std::int64_t later) {
   if (later > earlier) return;
   console::WriteLine("erro de sequ\xEAncia de data ou hora");
   console::WriteLine("deseja apagar eventos?");
@@ -71,12 +71,13 @@ Duration ElapsedBetween(const StartStamp& start, const ClockStamp& end) {
   std::int32_t endHour = end.hour;
   const bool sameDate = end.year == start.year && end.month == start.month && end.day == start.day;
   if (!sameDate) days = DaysBetween(start, end, endHour);
-  const std::int32_t from = StartTimeOfDay(start);
-  const std::int32_t to = EndTimeOfDay(end, endHour);
-  // Whole days with the same time of day (to == from) are a duration too; the
-  // end must be later than the start only within the last day.
-  if (days == 0) CheckSequence(from, to);
-  std::int32_t d = to - from;
+  const std::int64_t from = StartTimeOfDay(start);
+  const std::int64_t to = EndTimeOfDay(end, endHour);
+  // Whole days with the same time of day (to == from) are a duration too;
+  // otherwise the end must be later than the start. A damaged start hour can
+  // leave the end before the start even after the borrowed day.
+  if (days == 0 || to < from) CheckSequence(from, to);
+  std::int64_t d = to - from;
   Duration result;
   result.days = days;
   result.hours = static_cast<std::uint16_t>(d / kHundredthsPerHour);

@@ -8,8 +8,8 @@
 
 namespace app {
 
-inline constexpr std::int32_t kHundredthsPerHour = 360000;
-inline constexpr std::int32_t kHundredthsPerMinute = 6000;
+inline constexpr std::int64_t kHundredthsPerHour = 360000;
+inline constexpr std::int64_t kHundredthsPerMinute = 6000;
 
 // Days in the months before month m of a common year, indexed by m - 1.
 inline constexpr std::int32_t kCumulativeMonthDays[12] = {0,   31,  59,  90,  120, 151,
@@ -21,8 +21,10 @@ inline constexpr std::int32_t kCumulativeMonthDays[12] = {0,   31,  59,  90,  12
 void CloseEvent(const ClockStamp& end);
 
 // What CloseEvent measures: the whole days and the time of day between the
-// start and the end (no speech, no saving). The sequence-error dialogue runs
-// when the end is not after the start.
+// start and the end (no speech, no saving). Times of day are computed in 64
+// bits, so a damaged start hour (up to 65535) never overflows. The
+// sequence-error dialogue runs when the end is not after the start; whole
+// days with the same time of day are a duration.
 Duration ElapsedBetween(const StartStamp& start, const ClockStamp& end);
 
 // Whole days from the start date to the end date; when the end's time of day
@@ -34,7 +36,7 @@ std::int32_t DayNumber(std::uint16_t day, std::uint16_t month, std::uint16_t yea
 
 // Returns when later > earlier; otherwise the sequence-error dialogue, which
 // ends the program.
-void CheckSequence(std::int32_t earlier, std::int32_t later);
+void CheckSequence(std::int64_t earlier, std::int64_t later);
 
 void SpeakDays(std::uint16_t count);
 void SpeakTimeParts(std::uint16_t hours, std::uint16_t minutes, std::uint16_t seconds,

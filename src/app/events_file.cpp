@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/bounded_text.h"
+#include "app/program_modules.h"
 #include "app/run_time_error.h"
 #include "app/stopwatch.h"
 #include "console/console.h"
@@ -45,13 +46,13 @@ class EventsReader {
     std::uint32_t value = 0;
     int digits = 0;
     while (c > ' ') {
-      if (c < '0' || c > '9') throw InputOutputError{kIoBadNumber, name_};
+      if (c < '0' || c > '9') throw InputOutputError{kIoBadNumber, name_, {}};
       value = (value * 10 + static_cast<std::uint32_t>(c - '0')) & 0xFFFF;
       ++digits;
       Take();
       c = Peek();
     }
-    if (digits == 0) throw InputOutputError{kIoBadNumber, name_};
+    if (digits == 0) throw InputOutputError{kIoBadNumber, name_, {}};
     if (negative) value = (0x10000 - value) & 0xFFFF;
     return static_cast<std::uint16_t>(value);
   }
@@ -91,7 +92,7 @@ class EventsReader {
     pos_ = 0;
     end_ = file_.Read(buffer_);
     // A read that stops before the end the file announced is a disk error.
-    if (end_ == 0) throw InputOutputError{kIoDiskRead, name_};
+    if (end_ == 0) throw InputOutputError{kIoDiskRead, name_, {}};
     return true;
   }
 
@@ -162,8 +163,15 @@ std::string FormatEventsFile(const EventLog& log) {
 
 void LoadEvents() {
   EventsState& e = g_events;
-  std::optional<platform::InputFile> file = platform::InputFile::Open(e.fileName);
+  platform::RemoveStaleTemporaryFiles(e.fileName);
+  int openError = 0;
+  std::optional<platform::InputFile> file = platform::InputFile::Open(e.fileName, &openError);
   if (!file) {
+    // A file that exists but cannot be read (no permission, a folder, a
+    // pipe) is not an empty one: saving over it would lose what it holds.
+    if (!platform::IsMissingFileError(openError)) {
+      throw InputOutputError{kIoAccessDenied, e.fileName, platform::FileErrorText(openError)};
+    }
     e.log = EventLog{};
     e.currentMemory = 1;
     return;
@@ -204,8 +212,14 @@ void SaveEvents() {
   EventsState& e = g_events;
   const std::string text = FormatEventsFile(e.log);
   const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-  if (platform::ReplaceFile(e.fileName, bytes) != 0) {
-    console::WriteLine(CutTo("Erro de grava\xE7\xE3o no " + e.fileName, kMessageLineLength));
+  if (const int error = platform::ReplaceFile(e.fileName, bytes); error != 0) {
+    const std::string line = CutTo("Erro de grava\xE7\xE3o no " + e.fileName, kMessageLineLength);
+    const std::string cause = platform::FileErrorText(error);
+    console::WriteLine(line);
+    console::WriteLine(cause);
+    const std::string whole = "Erro de grava\xE7\xE3o no " + e.fileName;
+    WriteStandardError(whole + ": " + cause + " (" + platform::NativePath(e.fileName) + ")");
+    speech::SpeakText(whole + ". " + cause);
     EndProgram();
   }
   e.currentMemory = 1;
@@ -294,7 +308,10 @@ void SpeakComment() {
 void EraseEventsFile() {
   const std::string& name = g_events.fileName;
   if (!platform::FileExists(name)) return;
-  if (!platform::DeleteFile(name)) throw InputOutputError{kIoAccessDenied, name};
+  int error = 0;
+  if (!platform::DeleteFile(name, &error)) {
+    throw InputOutputError{kIoAccessDenied, name, platform::FileErrorText(error)};
+  }
 }
 
 std::string RunTimeErrorReport(const InputOutputError& error) {
@@ -307,7 +324,7 @@ std::string RunTimeErrorReport(const InputOutputError& error) {
     default: meaning = "falha de entrada e sa\xED" "da"; break;
   }
   return "Erro de entrada/sa\xED" "da " + std::to_string(error.code) + " (" + meaning + ") no arquivo " +
-         error.fileName + "; o arquivo foi mantido como estava.";
+         error.fileName + (error.cause.empty() ? "" : ": " + error.cause) + "; o arquivo foi mantido como estava.";
 }
 
 }  // namespace app

@@ -78,14 +78,17 @@ EventMemory& CurrentMemory();
 // The file's 53 lines for a log, CR LF after each.
 std::string FormatEventsFile(const EventLog& log);
 
-// Reads the events file into Events().log (start-up only). A missing file
-// gives an empty log silently; a malformed number throws InputOutputError 106
-// and a failed read 100, leaving the file as it was.
+// Reads the events file into Events().log (start-up only), after removing
+// what saves killed on the way left beside it. A missing file gives an empty
+// log silently; one that exists but cannot be opened throws InputOutputError
+// 5 with its cause, a malformed number 106 and a failed read 100, leaving the
+// file as it was.
 void LoadEvents();
 
 // Rewrites the events file from Events().log, replacing it safely (a new file
 // renamed over the old). On failure the old file stays whole, the line "Erro
-// de gravação no " and the name is written and the program ends (EndProgram).
+// de gravação no " and the name is written, the cause under it, both are
+// spoken and written on the standard error, and the program ends (EndProgram).
 void SaveEvents();
 
 // Makes the stamp the start of a new open event and saves.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "platform/headless/collected_sound.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #ifdef _WIN32
@@ -32,6 +33,7 @@ namespace {
 
 constexpr int kDataError = 1;
 constexpr int kUsageError = 2;
+constexpr int kOutputError = 3;
 
 constexpr const char* kUsage =
     "usage: talira-say [--speed N] [--phonetic] [--wav FILE] [--drive-c DIR] [TEXT | -f FILE]\n"
@@ -57,7 +59,8 @@ constexpr const char* kUsage =
     "\n"
     "Without --wav the sound goes to the audio device and a console window opens;\n"
     "a key pressed in it cuts the speech.\n"
-    "Exit codes: 0 done, 1 settings or data missing, 2 bad arguments.\n";
+    "Exit codes: 0 done, 1 settings or data missing, 2 bad arguments, 3 the WAV\n"
+    "file cannot be written or cannot hold the whole text (4 hours at most).\n";
 
 struct SayOptions {
   int speed = 0;
@@ -73,9 +76,9 @@ int UsageError(const std::string& message) {
   return kUsageError;
 }
 
-int DataError(const std::string& message) {
+int DataError(const std::string& message, int code = kDataError) {
   std::fprintf(stderr, "talira-say: %s\n", message.c_str());
-  return kDataError;
+  return code;
 }
 
 // Returns 0 to go on, or the exit code.
@@ -203,7 +206,14 @@ int CheckSettingsAndData(int speed) {
   return 0;
 }
 
-int Run(const SayOptions& options, const std::vector<std::string>& lines) {
+// Lines spoken into the WAV file before it was full (all of them when it was not).
+struct WavProgress {
+  std::size_t linesDone = 0;
+  bool full = false;
+};
+
+int Run(const SayOptions& options, const std::vector<std::string>& lines,
+        const platform::headless::HeadlessBackend* collecting, WavProgress& progress) {
   if (const int code = CheckSettingsAndData(options.speed); code != 0) return code;
   speech::SpeechInit(options.speed, speech::LookupSetting("TEMBRIKA", "DIRTEMBRIKA"));
   if (options.phonetic) {
@@ -215,6 +225,12 @@ int Run(const SayOptions& options, const std::vector<std::string>& lines) {
       speech::SpeakText(line);
       speech::WaitWhileSpeechBusy();
       if (console::KeyWaiting()) break;  // a key cut the speech: the rest is not said
+      if (collecting != nullptr &&
+          collecting->CollectedSamples().size() >= platform::headless::CollectedSound::kLimit) {
+        progress.full = true;  // this line did not fit whole
+        break;
+      }
+      ++progress.linesDone;
     }
   }
   speech::SpeechShutdown();
@@ -231,8 +247,13 @@ int main(int argc, char** argv) {
   if (!ReadInput(options, input, error)) return DataError(error);
   const std::vector<std::string> lines = InputLines(input);
 
+  // The WAV file is never written over a folder (nor is the folder removed).
+  std::error_code ignored;
+  if (!options.wavPath.empty() && std::filesystem::is_directory(options.wavPath, ignored)) {
+    return DataError("--wav " + options.wavPath + " is a folder; give the name of a file", kOutputError);
+  }
+
   if (!options.driveC.empty()) {
-    std::error_code ignored;
     if (!std::filesystem::is_directory(options.driveC, ignored)) {
       return DataError("the drive C folder does not exist: " + options.driveC);
     }
@@ -243,6 +264,7 @@ int main(int argc, char** argv) {
   if (!options.wavPath.empty() || options.phonetic) {
     platform::headless::Options backend;
     backend.wavPath = options.wavPath;
+    backend.pausesAsSilence = true;  // the file sounds like the device, pauses and all
     backend.virtualHoursLimit = 1000;
     backend.stepLimit = UINT64_MAX;
     headless = &platform::headless::Install(backend);
@@ -255,9 +277,10 @@ int main(int argc, char** argv) {
   }
 
   int code = 0;
+  WavProgress progress;
   try {
     StartModules();
-    code = Run(options, lines);
+    code = Run(options, lines, options.wavPath.empty() ? nullptr : headless, progress);
   } catch (const platform::ProcessExit& exit) {
     code = exit.code;  // the window was closed
   }
@@ -266,11 +289,17 @@ int main(int argc, char** argv) {
   } catch (const platform::ProcessExit&) {
   }
   if (headless != nullptr && !options.wavPath.empty() && code == 0) {
-    std::remove(options.wavPath.c_str());
     headless->WriteCollectedWav();
-    std::error_code ignored;
-    if (!std::filesystem::exists(options.wavPath, ignored)) {
-      return DataError("cannot write " + options.wavPath);
+    const std::uintmax_t size = std::filesystem::file_size(options.wavPath, ignored);
+    if (ignored || size != 44 + headless->CollectedSamples().size()) {
+      return DataError("cannot write " + options.wavPath, kOutputError);
+    }
+    if (progress.full) {
+      return DataError(options.wavPath + " holds " + std::to_string(progress.linesDone) + " of " +
+                           std::to_string(lines.size()) + " lines: a WAV file of talira-say holds 4 hours of " +
+                           "speech at most, and line " + std::to_string(progress.linesDone + 1) +
+                           " is cut where that was reached",
+                       kOutputError);
     }
   }
   return code;

@@ -10,6 +10,8 @@
 #include "platform/text_encoding.h"
 #include "recorded/diphone_synth.h"
 #include "recorded/wav_output.h"
+#include "speech/speak_text.h"
+#include "speech/speech_prompts.h"
 #include "speech/speech_state.h"
 
 namespace app {
@@ -44,12 +46,26 @@ void ShutDownModules(bool runTimeError) {
 
 void ResetModulesForTests() { g_modules = ModulesState{}; }
 
+void WriteStandardError(const std::string& line) {
+  std::fputs((platform::Cp1252ToUtf8(line) + "\n").c_str(), stderr);
+  std::fflush(stderr);
+}
+
 void ReportRunTimeError(const InputOutputError& error) {
   const std::string report = RunTimeErrorReport(error);
-  std::fputs((platform::Cp1252ToUtf8(report) + "\n").c_str(), stderr);
-  std::fflush(stderr);
+  WriteStandardError(report);
   try {
-    if (platform::ConsoleWindowExists()) console::WriteLine(report);
+    if (platform::ConsoleWindowExists()) {
+      console::WriteLine(report);
+      // Heard as well: "entrada/saída" is said as words, not with its slash.
+      std::string spoken = report;
+      const std::string slashed = "entrada/sa\xED" "da";
+      if (const std::size_t at = spoken.find(slashed); at != std::string::npos) {
+        spoken.replace(at, slashed.size(), "entrada e sa\xED" "da");
+      }
+      speech::SpeakText(spoken);
+      speech::WaitWhileSpeechBusy();
+    }
   } catch (const platform::ProcessExit&) {
     // The window was closed while the report was written: the run ends anyway.
   }

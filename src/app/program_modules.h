@@ -17,8 +17,12 @@ void StartModules();
 // run-time error (the console then leaves the window's title alone).
 void ShutDownModules(bool runTimeError);
 
-// Writes the report on the screen and on the standard error stream.
+// Writes the report on the screen and on the standard error stream, and
+// speaks it.
 void ReportRunTimeError(const InputOutputError& error);
+
+// Writes a line (cp1252) on the standard error stream, as UTF-8.
+void WriteStandardError(const std::string& line);
 
 // Runs the program with its arguments (cp1252) on the installed backend and
 // returns its exit code: 0 after EndProgram or a closed window, the error's

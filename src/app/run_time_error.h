@@ -17,10 +17,11 @@ inline constexpr int kIoBadNumber = 106;
 struct InputOutputError {
   int code = 0;
   std::string fileName;  // cp1252, as the program named the file
+  std::string cause;     // what the system said (cp1252), empty when nothing more is known
 };
 
 // The report's text (cp1252), one line: the error number, what it means, the
-// file, and that the file was kept as it was.
+// file, the cause when known, and that the file was kept as it was.
 std::string RunTimeErrorReport(const InputOutputError& error);
 
 }  // namespace app

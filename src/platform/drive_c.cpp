@@ -1,4 +1,5 @@
 // Drive C and the mapping of the program's Windows paths to native paths.
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -82,14 +83,23 @@ std::string Join(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
+const char* DriveCEnvironment() {
+  const char* env = std::getenv("TALIRA_DRIVE_C");
+  return env != nullptr && *env != '\0' ? env : nullptr;
+}
+
 }  // namespace
 
 std::string DriveCRoot() {
   const DriveCState& state = State();
   if (!state.rootOverride.empty()) return state.rootOverride;
-  if (const char* env = std::getenv("TALIRA_DRIVE_C"); env != nullptr && *env != '\0') {
-    return WithoutTrailingSlash(env);
-  }
+  if (const char* env = DriveCEnvironment()) return WithoutTrailingSlash(env);
+  return DefaultDriveCRoot();
+}
+
+bool DriveCRootFromEnvironment() { return State().rootOverride.empty() && DriveCEnvironment() != nullptr; }
+
+std::string DefaultDriveCRoot() {
   // On Windows drive C is the machine's own.
   if (std::optional<std::string> own = native::SystemDriveC()) return *own;
 #ifdef TEMBRIKA_INSTALLED_DRIVE_C
@@ -154,7 +164,15 @@ std::string NativePath(std::string_view programPath) {
     std::string component(rest.substr(i, end - i));
     i = end;
     if (component == ".") continue;
-    if (component == ".." && fromDriveRoot && path.size() == rootLength) continue;  // no way above C:
+    if (component == ".." && fromDriveRoot) {
+      // On drive C ".." is taken by name, one component up and never above the
+      // drive's root, so no path of the drive climbs out of it.
+      if (path.size() > rootLength) {
+        path.resize(std::max(path.rfind('/'), rootLength));
+        walking = native::EntryExists(path);
+      }
+      continue;
+    }
     std::string chosen;
     if (walking) {
       std::string utf8 = Cp1252ToUtf8(component);

@@ -1,8 +1,17 @@
 // Files of the program, reached through the drive C mapping: reading,
 // existence tests, deletion, and the safe replacement of a file's contents.
+#ifndef _WIN32
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -30,18 +39,167 @@ struct OpenFile {
 
 OpenFile* AsFile(void* handle) { return static_cast<OpenFile*>(handle); }
 
-native::Kind KindOfProgramPath(std::string_view programPath) { return native::KindOf(NativePath(programPath)); }
+#ifndef _WIN32
+bool StatNative(std::string_view programPath, struct stat& info) {
+  std::string native = NativePath(programPath);
+  return ::stat(native.c_str(), &info) == 0;
+}
+
+// Writes all bytes, honouring the test quota; 0 or an error number.
+int WriteAll(int fd, std::span<const std::uint8_t> bytes) {
+  FileWriteState& state = WriteState();
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    std::size_t chunk = bytes.size() - done;
+    if (state.quota) {
+      if (*state.quota == 0) return ENOSPC;
+      chunk = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, *state.quota));
+    }
+    ssize_t written = ::write(fd, bytes.data() + done, chunk);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (written == 0) return EIO;
+    done += static_cast<std::size_t>(written);
+    if (state.quota) *state.quota -= static_cast<std::uint64_t>(written);
+  }
+  return 0;
+}
+
+#endif
+
+// The last separator of a native path (Windows has two).
+std::size_t LastSeparator(const std::string& nativePath) {
+#ifdef _WIN32
+  return nativePath.find_last_of("/\\");
+#else
+  return nativePath.rfind('/');
+#endif
+}
+
+std::string FolderOf(const std::string& nativePath) {
+  std::size_t slash = LastSeparator(nativePath);
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return nativePath.substr(0, slash);
+}
+
+std::string BaseOf(const std::string& nativePath) {
+  const std::size_t slash = LastSeparator(nativePath);
+  return slash == std::string::npos ? nativePath : nativePath.substr(slash + 1);
+}
+
+#ifndef _WIN32
+// The file a name designates: symbolic links followed to their target (which
+// may not exist yet), as opening the name for writing would.
+std::string DesignatedFile(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    std::string target(4096, '\0');
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) return path;
+    target.resize(static_cast<std::size_t>(length));
+    path = target.front() == '/' ? target : FolderOf(path) + "/" + target;
+  }
+  return path;
+}
+#endif
+
+// Temporary files of a save: "." + the file's name (its first 200 bytes) +
+// "." + the saving process's id + "." + six characters of mkstemp.
+std::string TemporaryPrefix(const std::string& target) { return "." + BaseOf(target).substr(0, 200) + "."; }
+
+#ifdef _WIN32
+constexpr long long kLargestProcessId = 0xFFFFFFFFLL;
+#else
+constexpr long long kLargestProcessId = std::numeric_limits<pid_t>::max();
+#endif
+
+// The process id of a temporary file name of ours, or -1 for any other name.
+long long TemporaryOwner(const std::string& name, const std::string& prefix) {
+  if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return -1;
+  const std::string rest = name.substr(prefix.size());
+  const std::size_t dot = rest.find('.');
+  if (dot == 0 || dot == std::string::npos || dot > 10 || rest.size() - dot - 1 != 6) return -1;
+  long long pid = 0;
+  for (std::size_t i = 0; i < dot; ++i) {
+    if (rest[i] < '0' || rest[i] > '9') return -1;
+    pid = pid * 10 + (rest[i] - '0');
+  }
+  for (std::size_t i = dot + 1; i < rest.size(); ++i) {
+    const char c = rest[i];
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return -1;
+  }
+  return pid > 0 && pid <= kLargestProcessId ? pid : -1;
+}
 
 }  // namespace
 
-bool FileExists(std::string_view programPath) { return KindOfProgramPath(programPath) == native::Kind::File; }
-
-bool FolderExists(std::string_view programPath) { return KindOfProgramPath(programPath) == native::Kind::Folder; }
-
-bool DeleteFile(std::string_view programPath) {
-  if (!FileExists(programPath)) return false;
-  return native::RemoveFile(NativePath(programPath));
+std::string FileErrorText(int error) {
+  switch (error) {
+    case 0: return "sem erro";
+    case kNotRegularFile: return "n\xE3o \xE9 um arquivo comum";
+    case ENOENT: return "n\xE3o existe";
+    case ENOTDIR: return "a pasta n\xE3o existe";
+    case EACCES:
+    case EPERM: return "permiss\xE3o negada";
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+      return "disco cheio";
+    case EROFS: return "disco somente para leitura";
+    case EISDIR: return "\xE9 uma pasta, n\xE3o um arquivo comum";
+    case EIO: return "erro de leitura ou grava\xE7\xE3o do disco";
+    case ELOOP: return "liga\xE7\xF5\x65s simb\xF3licas demais";
+    case ENAMETOOLONG: return "nome longo demais";
+    case EMFILE:
+    case ENFILE: return "arquivos abertos demais";
+    default: return "erro " + std::to_string(error) + " do sistema (" + std::strerror(error) + ")";
+  }
 }
+
+bool IsMissingFileError(int error) { return error == ENOENT || error == ENOTDIR; }
+
+#ifdef _WIN32
+bool FileExists(std::string_view programPath) { return native::KindOf(NativePath(programPath)) == native::Kind::File; }
+
+bool FolderExists(std::string_view programPath) {
+  return native::KindOf(NativePath(programPath)) == native::Kind::Folder;
+}
+
+bool DeleteFile(std::string_view programPath, int* error) {
+  const int code = native::RemoveFile(NativePath(programPath));
+  if (error != nullptr) *error = code;
+  return code == 0;
+}
+#else
+bool FileExists(std::string_view programPath) {
+  struct stat info {};
+  return StatNative(programPath, info) && S_ISREG(info.st_mode);
+}
+
+bool FolderExists(std::string_view programPath) {
+  struct stat info {};
+  return StatNative(programPath, info) && S_ISDIR(info.st_mode);
+}
+
+bool DeleteFile(std::string_view programPath, int* error) {
+  int code = 0;
+  struct stat info {};
+  if (!StatNative(programPath, info)) {
+    code = errno;
+  } else if (!S_ISREG(info.st_mode)) {
+    code = S_ISDIR(info.st_mode) ? EISDIR : kNotRegularFile;
+  } else if (::unlink(NativePath(programPath).c_str()) != 0) {
+    code = errno;
+  }
+  if (error != nullptr) *error = code;
+  return code == 0;
+}
+#endif
 
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(std::string_view programPath) {
   std::optional<InputFile> file = InputFile::Open(programPath);
@@ -57,14 +215,48 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(std::string_view programP
   return bytes;
 }
 
-std::optional<InputFile> InputFile::Open(std::string_view programPath) {
-  std::string nativePath = NativePath(programPath);
+#ifdef _WIN32
+std::optional<InputFile> InputFile::Open(std::string_view programPath, int* error) {
   std::uint64_t size = 0;
-  std::FILE* stream = native::OpenForReading(nativePath, size);
+  int code = 0;
+  std::FILE* stream = native::OpenForReading(NativePath(programPath), size, code);
+  if (error != nullptr) *error = code;
   if (stream == nullptr) return std::nullopt;
-  auto* file = new OpenFile{stream, size, 0};
+  return InputFile(new OpenFile{stream, size, 0});
+}
+#else
+std::optional<InputFile> InputFile::Open(std::string_view programPath, int* error) {
+  const auto fail = [error](int code) -> std::optional<InputFile> {
+    if (error != nullptr) *error = code;
+    return std::nullopt;
+  };
+  std::string native = NativePath(programPath);
+  // Only a plain file is opened: opening a pipe for reading waits for a
+  // writer, and a device may do anything. The name is checked first and the
+  // opened file again (it may have been replaced in between); the open itself
+  // never waits.
+  struct stat info {};
+  if (::stat(native.c_str(), &info) != 0) return fail(errno);
+  if (!S_ISREG(info.st_mode)) return fail(S_ISDIR(info.st_mode) ? EISDIR : kNotRegularFile);
+  const int fd = ::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return fail(errno);
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return fail(kNotRegularFile);
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  std::FILE* stream = ::fdopen(fd, "rb");
+  if (stream == nullptr) {
+    const int code = errno;
+    ::close(fd);
+    return fail(code);
+  }
+  if (error != nullptr) *error = 0;
+  auto* file = new OpenFile{stream, static_cast<std::uint64_t>(info.st_size), 0};
   return InputFile(file);
 }
+#endif
 
 InputFile::InputFile(InputFile&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
 
@@ -98,7 +290,14 @@ std::size_t InputFile::Read(std::span<std::uint8_t> into) {
 bool InputFile::Seek(std::uint64_t position) {
   if (handle_ == nullptr) return false;
   OpenFile* file = AsFile(handle_);
+#ifdef _WIN32
   if (position > file->size || !native::SeekTo(file->stream, position)) return false;
+#else
+  if (position > file->size || position > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
+    return false;
+  }
+  if (::fseeko(file->stream, static_cast<off_t>(position), SEEK_SET) != 0) return false;
+#endif
   file->position = position;
   return true;
 }
@@ -114,9 +313,97 @@ std::uint64_t InputFile::Size() const { return handle_ == nullptr ? 0 : AsFile(h
 
 std::uint64_t InputFile::Position() const { return handle_ == nullptr ? 0 : AsFile(handle_)->position; }
 
+#ifdef _WIN32
 int ReplaceFile(std::string_view programPath, std::span<const std::uint8_t> contents) {
-  return native::ReplaceContents(NativePath(programPath), contents, WriteState().quota);
+  const std::string target = NativePath(programPath);
+  const std::string temporary = FolderOf(target) + "/" + TemporaryPrefix(target) + std::to_string(native::OwnProcessId()) + ".";
+  return native::ReplaceContents(target, temporary, contents, WriteState().quota);
 }
+
+void RemoveStaleTemporaryFiles(std::string_view programPath) {
+  const std::string target = NativePath(programPath);
+  const std::string folder = FolderOf(target);
+  const std::string prefix = TemporaryPrefix(target);
+  for (const std::string& name : native::FolderEntries(folder)) {
+    const long long owner = TemporaryOwner(name, prefix);
+    // A process that still runs may be saving right now.
+    if (owner < 0 || native::ProcessRuns(owner)) continue;
+    const std::string path = folder + "/" + name;
+    if (native::KindOf(path) == native::Kind::File) native::RemoveFile(path);
+  }
+}
+#else
+int ReplaceFile(std::string_view programPath, std::span<const std::uint8_t> contents) {
+  const std::string target = DesignatedFile(NativePath(programPath));
+  struct stat old {};
+  bool hadOld = ::stat(target.c_str(), &old) == 0;
+  if (hadOld && !S_ISREG(old.st_mode)) return S_ISDIR(old.st_mode) ? EISDIR : kNotRegularFile;
+  if (hadOld) {
+    // A file the user may not write (read-only, or another's) stays as it is.
+    const int probe = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (probe < 0) return errno;
+    ::close(probe);
+  }
+
+  const std::string folder = FolderOf(target);
+  // The temporary name stays within the name length limit however long the
+  // file's name is, and names the process, so that a later start can tell a
+  // left-over file from a save in progress.
+  std::string temp = folder + "/" + TemporaryPrefix(target) + std::to_string(::getpid()) + ".XXXXXX";
+  int fd = ::mkstemp(temp.data());
+  if (fd < 0) return errno == ENOENT ? ENOTDIR : errno;  // the folder is missing
+
+  int error = WriteAll(fd, contents);
+  if (error == 0 && hadOld) {
+    // The new file keeps the old one's owner (where the user may give it) and permissions.
+    struct stat mine {};
+    if (::fstat(fd, &mine) == 0 && (mine.st_uid != old.st_uid || mine.st_gid != old.st_gid) &&
+        ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+      // stays the user's own file
+    }
+  }
+  if (error == 0) {
+    // A new file gets the usual permissions.
+    mode_t mode = hadOld ? (old.st_mode & 07777) : 0644;
+    if (::fchmod(fd, mode) != 0) error = errno;
+  }
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
+  if (error != 0) {
+    ::unlink(temp.c_str());
+    return error;
+  }
+  // Make the rename itself durable.
+  int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
+  return 0;
+}
+
+void RemoveStaleTemporaryFiles(std::string_view programPath) {
+  const std::string target = DesignatedFile(NativePath(programPath));
+  const std::string folder = FolderOf(target);
+  const std::string prefix = TemporaryPrefix(target);
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  std::vector<std::string> stale;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    const long long owner = TemporaryOwner(name, prefix);
+    if (owner < 0) continue;
+    // A process that still runs may be saving right now.
+    if (::kill(static_cast<pid_t>(owner), 0) == 0 || errno != ESRCH) continue;
+    struct stat info {};
+    const std::string path = folder + "/" + name;
+    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) stale.push_back(path);
+  }
+  ::closedir(dir);
+  for (const std::string& path : stale) ::unlink(path.c_str());
+}
+#endif
 
 void SetWriteQuotaForTests(std::optional<std::uint64_t> bytes) { WriteState().quota = bytes; }
 

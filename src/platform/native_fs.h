@@ -28,26 +28,37 @@ std::optional<std::string> EntryName(const std::string& folder, const std::strin
 std::vector<std::string> FolderEntries(const std::string& folder);
 // The working directory; "." when it cannot be told.
 std::string WorkingDirectory();
-bool RemoveFile(const std::string& path);
+#ifdef _WIN32
+// The Windows side of the program's files (files.cpp has the POSIX side).
+// Errors are errno numbers, or kNotRegularFile.
 
-// Opens a regular file for reading; nullptr for anything else. size is its length.
-std::FILE* OpenForReading(const std::string& path, std::uint64_t& size);
+// 0, or why the file could not be deleted.
+int RemoveFile(const std::string& path);
+// Opens a plain file for reading (others may still write, rename or delete
+// it); nullptr and error set otherwise. size is its length.
+std::FILE* OpenForReading(const std::string& path, std::uint64_t& size, int& error);
 bool SeekTo(std::FILE* stream, std::uint64_t position);
-
-// Writes contents to a new file beside target, flushes it to the disk and
-// renames it over target (keeping target's permissions where the system has
-// them). 0 or an errno number; target is unchanged on failure. quota, when
-// set, is the number of bytes still writable (tests of a full disk).
-int ReplaceContents(const std::string& target, std::span<const std::uint8_t> contents,
-                    std::optional<std::uint64_t>& quota);
+// Writes contents to a new file named temporaryPrefix + six characters,
+// flushes it to the disk and moves it over target. 0 or an error number;
+// target is unchanged on failure. quota, when set, is the number of bytes
+// still writable (tests of a full disk).
+int ReplaceContents(const std::string& target, const std::string& temporaryPrefix,
+                    std::span<const std::uint8_t> contents, std::optional<std::uint64_t>& quota);
+long long OwnProcessId();
+bool ProcessRuns(long long processId);
 
 // How much of a write of wanted bytes the quota allows now (0: the disk is full).
 inline std::size_t QuotaChunk(const std::optional<std::uint64_t>& quota, std::size_t wanted) {
   if (!quota) return wanted;
   return *quota < wanted ? static_cast<std::size_t>(*quota) : wanted;
 }
+#endif
 
 std::string OwnExecutable();
+
+// The component-object library for the program's thread (Windows: COM, in
+// the single-threaded apartment the speech services' objects expect).
+void StartComponentLibrary();
 
 // Run-time libraries by native name or path.
 void* OpenLibrary(const std::string& nameOrPath);

@@ -2,6 +2,7 @@
 // UTF-16 at the system's calls.
 #ifdef _WIN32
 #include <windows.h>
+#include <objbase.h>
 #include <fcntl.h>
 #include <io.h>
 
@@ -10,6 +11,7 @@
 #include <cwchar>
 
 #include "platform/native_fs.h"
+#include "platform/platform.h"
 
 namespace platform::native {
 
@@ -41,15 +43,16 @@ int ErrnoOf(DWORD error) {
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION: return EACCES;
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND: return ENOENT;
+    case ERROR_FILE_NOT_FOUND: return ENOENT;
+    case ERROR_PATH_NOT_FOUND: return ENOTDIR;  // a folder of the path is missing
+    case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
+    case ERROR_WRITE_PROTECT: return EROFS;
+    case ERROR_TOO_MANY_OPEN_FILES: return EMFILE;
     case ERROR_NOT_ENOUGH_MEMORY:
     case ERROR_OUTOFMEMORY: return ENOMEM;
     default: return EIO;
   }
 }
-
-std::size_t LastSeparator(const std::string& path) { return path.find_last_of("/\\"); }
 
 // Writes all bytes, honouring the test quota; 0 or an error number.
 int WriteAll(HANDLE file, std::span<const std::uint8_t> bytes, std::optional<std::uint64_t>& quota) {
@@ -148,29 +151,53 @@ std::string WorkingDirectory() {
   return Narrow(buffer);
 }
 
-bool RemoveFile(const std::string& path) { return ::DeleteFileW(Wide(path).c_str()) != 0; }
+int RemoveFile(const std::string& path) {
+  const std::wstring wide = Wide(path);
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return ErrnoOf(::GetLastError());
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EISDIR;
+  if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return kNotRegularFile;
+  return ::DeleteFileW(wide.c_str()) ? 0 : ErrnoOf(::GetLastError());
+}
 
 // Opened so that others may still read, write, rename or delete the file
 // meanwhile, as on the other systems.
-std::FILE* OpenForReading(const std::string& path, std::uint64_t& size) {
-  HANDLE file = ::CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+std::FILE* OpenForReading(const std::string& path, std::uint64_t& size, int& error) {
+  const std::wstring wide = Wide(path);
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    error = ErrnoOf(::GetLastError());
+    return nullptr;
+  }
+  if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
+    error = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EISDIR : kNotRegularFile;
+    return nullptr;
+  }
+  HANDLE file = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return nullptr;  // folders too: they open only on request
+  if (file == INVALID_HANDLE_VALUE) {
+    error = ErrnoOf(::GetLastError());
+    return nullptr;
+  }
   LARGE_INTEGER length{};
   if (::GetFileType(file) != FILE_TYPE_DISK || !::GetFileSizeEx(file, &length) || length.QuadPart < 0) {
     ::CloseHandle(file);
+    error = kNotRegularFile;
     return nullptr;
   }
   const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDONLY | _O_BINARY);
   if (fd < 0) {
     ::CloseHandle(file);
+    error = EMFILE;
     return nullptr;
   }
   std::FILE* stream = ::_fdopen(fd, "rb");
   if (stream == nullptr) {
+    error = errno;
     ::_close(fd);
     return nullptr;
   }
+  error = 0;
   size = static_cast<std::uint64_t>(length.QuadPart);
   return stream;
 }
@@ -180,38 +207,57 @@ bool SeekTo(std::FILE* stream, std::uint64_t position) {
   return ::_fseeki64(stream, static_cast<__int64>(position), SEEK_SET) == 0;
 }
 
-int ReplaceContents(const std::string& target, std::span<const std::uint8_t> contents,
-                    std::optional<std::uint64_t>& quota) {
-  const Kind kind = KindOf(target);
-  if (kind == Kind::Folder) return EISDIR;
-  if (kind == Kind::Other) return EINVAL;
-  const std::size_t slash = LastSeparator(target);
-  const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash);
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+int ReplaceContents(const std::string& target, const std::string& temporaryPrefix,
+                    std::span<const std::uint8_t> contents, std::optional<std::uint64_t>& quota) {
+  const std::wstring wideTarget = Wide(target);
+  const DWORD attributes = ::GetFileAttributesW(wideTarget.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EISDIR;
+    if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return kNotRegularFile;
+    // A file the user may not write stays as it is.
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return EACCES;
+    HANDLE probe = ::CreateFileW(wideTarget.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) return ErrnoOf(::GetLastError());
+    ::CloseHandle(probe);
+  }
 
   // A new file of a name nobody else uses, beside the target.
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   HANDLE file = INVALID_HANDLE_VALUE;
   std::wstring temp;
+  ULONGLONG seed = ::GetTickCount64() ^ (static_cast<ULONGLONG>(::GetCurrentThreadId()) << 20);
   for (unsigned attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
-    const std::string name = folder + "\\~" + base.substr(0, 200) + "." +
-                             std::to_string(::GetCurrentProcessId()) + "." + std::to_string(attempt) + ".tmp";
+    std::string name = temporaryPrefix;
+    for (int i = 0; i < 6; ++i) {
+      seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+      name += kLetters[(seed >> 33) % (sizeof(kLetters) - 1)];
+    }
     temp = Wide(name);
     file = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) {
-      return ErrnoOf(::GetLastError());
-    }
+    if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) return ErrnoOf(::GetLastError());
   }
   if (file == INVALID_HANDLE_VALUE) return EEXIST;
 
   int error = WriteAll(file, contents, quota);
   if (error == 0 && !::FlushFileBuffers(file)) error = ErrnoOf(::GetLastError());
   ::CloseHandle(file);
-  if (error == 0 && !::MoveFileExW(temp.c_str(), Wide(target).c_str(),
-                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (error == 0 &&
+      !::MoveFileExW(temp.c_str(), wideTarget.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     error = ErrnoOf(::GetLastError());
   }
   if (error != 0) ::DeleteFileW(temp.c_str());
   return error;
+}
+
+long long OwnProcessId() { return static_cast<long long>(::GetCurrentProcessId()); }
+
+bool ProcessRuns(long long processId) {
+  HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(processId));
+  if (process == nullptr) return ::GetLastError() == ERROR_ACCESS_DENIED;  // there, but not ours to see
+  const bool running = ::WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  ::CloseHandle(process);
+  return running;
 }
 
 std::string OwnExecutable() {
@@ -227,6 +273,8 @@ std::string OwnExecutable() {
     buffer.resize(buffer.size() * 2);
   }
 }
+
+void StartComponentLibrary() { ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
 
 void* OpenLibrary(const std::string& nameOrPath) {
   return reinterpret_cast<void*>(::LoadLibraryW(Wide(nameOrPath).c_str()));

@@ -247,6 +247,12 @@ void TraceEngine(const std::string& kind, std::string_view cp1252);
 // Root folder of drive C (native path).
 std::string DriveCRoot();
 void SetDriveCRoot(const std::string& nativeFolder);
+// True when the root is the one TALIRA_DRIVE_C names (no override set).
+bool DriveCRootFromEnvironment();
+// The root without an override or TALIRA_DRIVE_C: the installed data folder
+// or the source tree's (where the suite's own recordings are found when the
+// chosen root does not exist).
+std::string DefaultDriveCRoot();
 
 // "c:\windows", the Windows folder as the program sees it.
 std::string WindowsFolder();
@@ -259,15 +265,28 @@ std::string CurrentDirectory();
 // regard to case when the exact name does not exist.
 std::string NativePath(std::string_view programPath);
 
+// Why a file could not be opened, read or written: the system's error
+// number, or kNotRegularFile for a name that is a folder, a pipe, a device or
+// anything else that is not a plain file.
+inline constexpr int kNotRegularFile = -1;
+// The cause in words (cp1252), as the user is told it: "o arquivo não existe",
+// "permissão negada", "disco cheio", "não é um arquivo comum", ...
+std::string FileErrorText(int error);
+// True for the errors of a name that does not exist (nor its folder).
+bool IsMissingFileError(int error);
+
 bool FileExists(std::string_view programPath);
 bool FolderExists(std::string_view programPath);
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(std::string_view programPath);
-bool DeleteFile(std::string_view programPath);
+// error, when given, receives the cause of a failure.
+bool DeleteFile(std::string_view programPath, int* error = nullptr);
 
 // A file open for reading, closed when it goes out of scope.
 class InputFile {
  public:
-  static std::optional<InputFile> Open(std::string_view programPath);
+  // Only plain files are opened (a pipe or a device never blocks the
+  // program); error, when given, receives the cause of a failure.
+  static std::optional<InputFile> Open(std::string_view programPath, int* error = nullptr);
   InputFile(InputFile&& other) noexcept;
   InputFile& operator=(InputFile&& other) noexcept;
   InputFile(const InputFile&) = delete;
@@ -285,10 +304,17 @@ class InputFile {
   void* handle_ = nullptr;
 };
 
-// Replaces a file's contents safely: writes a temporary file in the same
-// folder, flushes it to the disk and renames it over the old one. Returns 0,
-// or an error number; on failure the old file stays as it was.
+// Replaces a file's contents safely: writes a temporary file beside the file
+// the name designates (through symbolic links, to their target), flushes it
+// to the disk and renames it over the old one, which keeps its permissions
+// and owner. Returns 0, or an error number (an old file that cannot be opened
+// for writing is refused, as a program writing it in place would be); on
+// failure the old file stays as it was.
 int ReplaceFile(std::string_view programPath, std::span<const std::uint8_t> contents);
+
+// Removes the temporary files ReplaceFile left beside the file when its
+// process was killed during a save; a save of a running process is left alone.
+void RemoveStaleTemporaryFiles(std::string_view programPath);
 
 // For tests: every write after this many more bytes fails as a full disk.
 void SetWriteQuotaForTests(std::optional<std::uint64_t> bytes);

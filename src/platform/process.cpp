@@ -1,5 +1,6 @@
 // The process and run-time libraries: ending the program, its executable,
-// the component-object library (nothing to do here) and run-time libraries.
+// the component-object library (nothing to do away from Windows) and
+// run-time libraries.
 #include <string>
 #include <vector>
 
@@ -28,7 +29,7 @@ void ExitProcess(int code) { throw ProcessExit{code}; }
 
 std::string ExecutablePath() { return native::OwnExecutable(); }
 
-void InitComponentLibrary() {}
+void InitComponentLibrary() { native::StartComponentLibrary(); }
 
 // A program path with a folder goes through the drive C mapping; away from
 // Windows, a library name "x.dll" is also looked for as "libx.so" and "x.so".

@@ -20,9 +20,32 @@ std::string& PhoneticText() {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Signs of code page 1252 that pasted text brings, heard by their own
+// recordings (or as pauses) instead of going to the translator as letters.
+constexpr char kEllipsis = '\x85';
+constexpr char kEnDash = '\x96';
+constexpr char kEmDash = '\x97';
+constexpr char kNoBreakSpace = '\xA0';
+
+// The letters above 127: accented and foreign letters (192..255 but the
+// multiplication and division signs) and the few letters of 128..159.
+bool IsUpperLetter(std::uint8_t u) {
+  if (u >= 192) return u != 0xD7 && u != 0xF7;
+  return u == 0x83 || u == 0x8A || u == 0x8C || u == 0x8E || u == 0x9A || u == 0x9C || u == 0x9E || u == 0x9F;
+}
+
 bool IsLetterOrBlank(char c) {
   const auto u = static_cast<std::uint8_t>(c);
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || u >= 128 || c == ' ';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (u >= 128 && IsUpperLetter(u)) || c == ' ';
+}
+
+// A no-break space is a blank like any other.
+std::string WithPlainBlanks(std::string_view text) {
+  std::string plain(text);
+  for (char& c : plain) {
+    if (c == kNoBreakSpace) c = ' ';
+  }
+  return plain;
 }
 
 bool IsLetter(char c) { return c != ' ' && IsLetterOrBlank(c); }
@@ -98,10 +121,10 @@ void PunctuationPause(std::string_view text) {
     case '(': case ')': case ':': case ';':
       PauseUnlessKey(pauses.pauseColon);
       break;
-    case ',': case '-':
+    case ',': case '-': case kEnDash: case kEmDash:
       if (next == ' ') PauseUnlessKey(pauses.pauseComma);
       break;
-    case '.':
+    case '.': case kEllipsis:
       if (next == ' ') PauseUnlessKey(pauses.pauseFullStop);
       break;
     default:
@@ -127,7 +150,7 @@ void SpeakText(std::string_view input) {
     return;
   }
 
-  Remaining text(std::string(input) + " ");
+  Remaining text(WithPlainBlanks(input) + " ");
   state.stopRequested = false;
   char previous = ' ';
   int repeats = 0;
@@ -172,6 +195,7 @@ void SpeakText(std::string_view input) {
       } else {
         switch (c) {
           case '(': case ')': case ',': case '.': case ':': case ';':
+          case kEllipsis: case kEnDash: case kEmDash:
             PunctuationPause(text.View());
             break;
           case ' ': case '\t':

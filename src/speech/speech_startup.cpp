@@ -1,12 +1,17 @@
 #include "speech/speech_startup.h"
 
 #include <climits>
+#include <cstdio>
+#include <vector>
 
 #include "console/console.h"
 #include "platform/platform.h"
+#include "platform/text_encoding.h"
 #include "recorded/diphone_synth.h"
+#include "recorded/number_words.h"
 #include "speech/engine_dispatch.h"
 #include "speech/settings_lookup.h"
+#include "speech/speak_text.h"
 #include "speech/speech_prompts.h"
 #include "speech/speech_state.h"
 
@@ -25,6 +30,82 @@ StartupState& Startup() {
 }
 
 int WholeNumberOr(std::string_view value, int fallback) { return WholeNumber(value).value_or(fallback); }
+
+// A program path with the native path it stands for, for the error lines.
+std::string Located(const std::string& path) {
+  const std::string native = platform::NativePath(path);
+  return native == path ? path : path + " (" + native + ")";
+}
+
+// Why the diphone voice could not start, in words, with the system's cause:
+// the folders and files the start reads, checked in its order.
+std::string VoiceStartCause(const std::string& database) {
+  const auto folder = [](const char* key, const char* fallback) {
+    return platform::GetProfileString("TRADUTOR", key, fallback, "TALIRA.INI", kSettingBufferSize);
+  };
+  const std::string letters = folder("DIRLETRAS", "c:\\quiral\\som\\letras");
+  if (!platform::FolderExists(letters)) return "A pasta das letras n\xE3o existe: " + Located(letters);
+  const std::string diphones = folder("DIRDIFONES", "c:\\quiral\\som\\difones");
+  if (!platform::FolderExists(diphones)) return "A pasta dos difones n\xE3o existe: " + Located(diphones);
+  if (database.empty()) return "Nenhum banco de dados de voz (chave DIFONES da se\xE7\xE3o SINTETIZADOR)";
+  const std::string base = WithTrailingBackslash(diphones);
+  for (const std::string& file : {base + database + ".IND", base + database + ".DIF", base + "regras.rgr",
+                                  base + "portug.exc"}) {
+    int error = 0;
+    if (!platform::InputFile::Open(file, &error)) {
+      return "N\xE3o foi poss\xEDvel carregar " + Located(file) + ": " + platform::FileErrorText(error);
+    }
+  }
+  return "N\xE3o foi poss\xEDvel carregar o banco de dados de voz: " + recorded::DiphoneStartError();
+}
+
+// The start-up error, written (screen and standard error) and heard from the
+// suite's recordings, since the diphone voice is what failed.
+void ReportStartError(int code) {
+  const std::string database = recorded::DiphoneDatabaseName();
+  std::vector<std::string> lines = {"Erro de inicializa\xE7\xE3o: " + std::to_string(code),
+                                    "Banco de dados de voz: " + database};
+  const bool driveMissing = !platform::FolderExists("c:\\");
+  if (driveMissing) {
+    lines.push_back("A pasta do drive C n\xE3o existe: " + platform::DriveCRoot() +
+                    (platform::DriveCRootFromEnvironment() ? " (TALIRA_DRIVE_C)" : ""));
+  }
+  const std::string settings = SettingsFile();
+  if (settings.empty()) {
+    lines.push_back("Arquivo de configura\xE7\xE3o n\xE3o encontrado: " +
+                    platform::NativePath(platform::WindowsFolder() + "\\TALIRA.INI"));
+  } else {
+    // A bare name is the file of the Windows folder.
+    const bool bare = settings.find_first_of("\\/:") == std::string::npos;
+    lines.push_back("Arquivo de configura\xE7\xE3o: " +
+                    platform::NativePath(bare ? platform::WindowsFolder() + "\\" + settings : settings));
+  }
+  if (!driveMissing) lines.push_back(VoiceStartCause(database));
+  for (const std::string& line : lines) {
+    console::WriteLine(line);
+    std::fputs((platform::Cp1252ToUtf8(line) + "\n").c_str(), stderr);
+  }
+  std::fflush(stderr);
+
+  // The pieces are the suite's: from the installed ones when drive C itself is missing.
+  SpeechState& state = State();
+  state.lettersFolder = driveMissing ? platform::DefaultDriveCRoot() + "/quiral/som/letras/"
+                                     : WithTrailingBackslash(platform::GetProfileString(
+                                           "TRADUTOR", "DIRLETRAS", "c:\\quiral\\som\\letras\\", "TALIRA.INI",
+                                           kSettingBufferSize));
+  PlayPrompt("_ERRINI");
+  recorded::SpeakNumberWords(recorded::NumberToWords(code), false);
+  WaitWhileSpeechBusy();
+  if (driveMissing) {
+    PlayPrompt("_SEMDRVC");
+  } else if (settings.empty()) {
+    PlayPrompt("_SEMCFG");
+  } else {
+    PlayPrompt("_BANCOV");
+    SpellText(database);
+  }
+  WaitWhileSpeechBusy();
+}
 
 }  // namespace
 
@@ -93,11 +174,15 @@ void SpeechInit(int speed, std::string_view promptFolder) {
 
   const int code = recorded::StartDiphoneSynth();
   if (code != 0) {
-    console::WriteLine("Erro de inicializa\xE7\xE3o: " + std::to_string(code));
-    console::WriteLine("Banco de dados de voz: " + recorded::DiphoneDatabaseName());
+    ReportStartError(code);
     recorded::StopDiphoneSynth();
     console::ReadLine();
-    console::CloseConsole();
+    // The program ends as one that failed.
+    try {
+      console::CloseConsole();
+    } catch (const platform::ProcessExit&) {
+      platform::ExitProcess(kStartErrorExitCode);
+    }
   }
 
   state.promptFolder = WithTrailingBackslash(std::string(promptFolder));

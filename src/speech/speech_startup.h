@@ -27,9 +27,14 @@ struct EngineRequest {
 };
 const std::optional<EngineRequest>& LastEngineRequest();
 
+// The exit code of a program whose speech could not start.
+inline constexpr int kStartErrorExitCode = 1;
+
 // Starts speech. A speed of 0 or less is read from the settings; outside 1..5
 // it becomes 3. When the diphone synthesizer cannot start, writes the error
-// code and the voice database name, waits for Enter and ends the program.
+// code and the voice database name, then the settings file and what could not
+// be loaded and why (also on the standard error), says it from the suite's
+// recordings, waits for Enter and ends the program with kStartErrorExitCode.
 void SpeechInit(int speed, std::string_view promptFolder);
 
 // Lets pending speech finish (a key cuts it), stops the engine and releases

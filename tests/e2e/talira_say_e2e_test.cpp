@@ -3,6 +3,7 @@
 // failures when the settings or the data are missing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -162,6 +163,82 @@ TEST_F(TaliraSayTest, MissingSettingsOrDataAreTold) {
   for (const char* option : {"--speed", "--phonetic", "--wav", "--drive-c", "-f FILE", "TEXT"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
+}
+
+// The longest run of exact silence (value 128) in the samples of a WAV file.
+std::size_t LongestSilence(const std::string& wav) {
+  std::size_t longest = 0;
+  std::size_t run = 0;
+  for (std::size_t i = 44; i < wav.size(); ++i) {
+    run = static_cast<std::uint8_t>(wav[i]) == 128 ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  return longest;
+}
+
+// The pauses after punctuation reach the file as silence, as long as they
+// last on the device (300 ms after a full stop at speed 3 of the shipped
+// settings, 200 ms after a comma).
+TEST_F(TaliraSayTest, WavHoldsThePausesAsSilence) {
+  const fs::path plain = dir_ / "plain.wav";
+  const fs::path paused = dir_ / "paused.wav";
+  ASSERT_EQ(Say("--speed 3 --wav " + Quote(plain.string()) + " 'bom dia sim'").code, 0);
+  ASSERT_EQ(Say("--speed 3 --wav " + Quote(paused.string()) + " 'bom dia. sim, sim'").code, 0);
+  const std::string withPauses = ReadFile(paused);
+  EXPECT_GE(LongestSilence(withPauses), 11025u * 300 / 1000);
+  EXPECT_LT(LongestSilence(ReadFile(plain)), 11025u * 200 / 1000);
+  std::size_t commaLong = 0;  // the comma's pause is a second long run of silence
+  std::size_t run = 0;
+  for (std::size_t i = 44; i < withPauses.size(); ++i) {
+    run = static_cast<std::uint8_t>(withPauses[i]) == 128 ? run + 1 : 0;
+    if (run == 11025u * 200 / 1000) ++commaLong;
+  }
+  EXPECT_GE(commaLong, 2u);
+}
+
+// --wav onto a folder is refused with its own exit code: the folder and what
+// it holds stay (before, an empty one was deleted and a full one gave exit 0
+// and no file).
+TEST_F(TaliraSayTest, WavOntoAFolderIsRefused) {
+  fs::create_directories(dir_ / "empty");
+  fs::create_directories(dir_ / "full");
+  std::ofstream(dir_ / "full" / "keep.txt") << "kept";
+  for (const char* folder : {"empty", "full"}) {
+    SCOPED_TRACE(folder);
+    const SayRun run = Say("--wav " + Quote((dir_ / folder).string()) + " oi");
+    EXPECT_EQ(run.code, 3);
+    EXPECT_NE(run.errors.find("is a folder"), std::string::npos) << run.errors;
+    EXPECT_TRUE(fs::is_directory(dir_ / folder));
+  }
+  EXPECT_EQ(ReadFile(dir_ / "full" / "keep.txt"), "kept");
+  // A file in a folder that does not exist cannot be written either.
+  const SayRun run = Say("--wav " + Quote((dir_ / "nada" / "x.wav").string()) + " oi");
+  EXPECT_EQ(run.code, 3);
+  EXPECT_NE(run.errors.find("cannot write"), std::string::npos) << run.errors;
+}
+
+// More than a WAV file of talira-say holds (4 hours) is never cut silently:
+// what fits is written and the message says where it stopped and why. Five
+// one-hour pauses make the text.
+TEST_F(TaliraSayTest, TextLongerThanTheWavHoldsIsTold) {
+  const fs::path drive = dir_ / "c";
+  fs::create_directories(drive / "windows");
+  fs::create_directory_symlink(fs::path(TEMBRIKA_SOURCE_DRIVE_C) / "quiral", drive / "quiral");
+  std::string settings = ReadFile(fs::path(TEMBRIKA_SOURCE_DRIVE_C) / "windows" / "TALIRA.INI");
+  const std::size_t at = settings.find("PAUSAPONTO3=");
+  ASSERT_NE(at, std::string::npos);
+  settings.replace(at, settings.find('\r', at) - at, "PAUSAPONTO3=3600000");
+  std::ofstream(drive / "windows" / "TALIRA.INI", std::ios::binary) << settings;
+  std::ofstream(dir_ / "text.txt") << "um\n. . . . . \ndois\n";
+  const fs::path wav = dir_ / "long.wav";
+  const SayRun run = Say("--drive-c " + Quote(drive.string()) + " --speed 3 --wav " + Quote(wav.string()) + " -f " +
+                         Quote((dir_ / "text.txt").string()));
+  EXPECT_EQ(run.code, 3);
+  EXPECT_NE(run.errors.find("holds 1 of 3 lines"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("4 hours"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("line 2 is cut"), std::string::npos) << run.errors;
+  EXPECT_EQ(WavSamples(wav), std::optional<std::size_t>(11025u * 3600 * 4));
+  fs::remove(wav);
 }
 
 }  // namespace

@@ -222,7 +222,7 @@ TEST_F(ShellOpenTest, DocumentsAddressesAndPrograms) {
   // A bare program name is found in the search path; its parameter stays one
   // argument, whatever it holds.
   EXPECT_EQ(Command("viewer", "a; rm -rf ~ | b"), (Argv{In("viewer"), "a; rm -rf ~ | b"}));
-  EXPECT_EQ(Command("viewer", ""), (Argv{In("viewer")}));
+  EXPECT_EQ(Command(In("viewer"), "x"), (Argv{In("viewer"), "x"}));
   // A document given as the program is opened by the desktop's choice.
   EXPECT_EQ(Command(In("manual.txt"), ""), (Argv{In("xdg-open"), In("manual.txt")}));
   EXPECT_EQ(Command(In("viewer"), In("manual.txt")), (Argv{In("viewer"), In("manual.txt")}));
@@ -232,6 +232,31 @@ TEST_F(ShellOpenTest, DocumentsAddressesAndPrograms) {
   // A program that is not installed, or a document that does not exist: nothing.
   EXPECT_TRUE(Command("missing-program", "x").empty());
   EXPECT_TRUE(Command(In("missing.txt"), "").empty());
+}
+
+// A word opened without a parameter (F12 on a word of a comment) is a
+// document for the desktop's opener: a bare name is never run from the
+// search path, nor a path run unless it names a program type (.exe, .com).
+TEST_F(ShellOpenTest, WordsAreOpenedNeverRun) {
+  using Argv = std::vector<std::string>;
+  for (const char* name : {"reboot", "prog.exe", "PROG.COM"}) {
+    const auto path = folder_ / name;
+    std::ofstream(path) << "#!/bin/sh\n";
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  }
+  const struct {
+    std::string program;
+    Argv want;
+  } cases[] = {
+      {"reboot", {In("xdg-open"), "reboot"}},
+      {"viewer", {In("xdg-open"), "viewer"}},
+      {"prog.exe", {In("xdg-open"), "prog.exe"}},
+      {In("viewer"), {In("xdg-open"), In("viewer")}},
+      {In("reboot"), {In("xdg-open"), In("reboot")}},
+      {In("prog.exe"), {In("prog.exe")}},
+      {In("PROG.COM"), {In("PROG.COM")}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Command(c.program, ""), c.want) << c.program;
 }
 
 TEST_F(ShellOpenTest, NothingToOpenWithoutAnOpener) {

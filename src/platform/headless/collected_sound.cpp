@@ -110,6 +110,14 @@ void CollectedSound::AddBlock(std::span<const std::uint8_t> bytes, const WaveFor
   runOutputSamples_ = endOutput;
 }
 
+void CollectedSound::AddSilence(std::uint64_t micros) {
+  if (!enabled_) return;
+  const std::uint64_t scaled = silenceRemainder_ + micros * kRate;
+  silenceRemainder_ = scaled % 1'000'000;
+  const std::uint64_t room = kLimit - std::min(kLimit, samples_.size());
+  samples_.insert(samples_.end(), static_cast<std::size_t>(std::min(scaled / 1'000'000, room)), 128);
+}
+
 void CollectedSound::AddLoopedWav(std::span<const std::uint8_t> wav, std::uint64_t micros) {
   if (!enabled_) return;
   WaveFormat format;

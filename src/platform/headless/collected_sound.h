@@ -22,6 +22,9 @@ class CollectedSound {
   // Appends PCM bytes of the given format (whole frames only).
   void AddBlock(std::span<const std::uint8_t> bytes, const WaveFormat& format);
 
+  // Appends silence lasting the given time (fractions of a sample carried over).
+  void AddSilence(std::uint64_t micros);
+
   // Appends a looping in-memory WAV image played for the given time; an image
   // that is not a PCM WAV is ignored.
   void AddLoopedWav(std::span<const std::uint8_t> wav, std::uint64_t micros);
@@ -38,6 +41,7 @@ class CollectedSound {
   WaveFormat runFormat_;
   std::uint64_t runSourceFrames_ = 0;
   std::uint64_t runOutputSamples_ = 0;
+  std::uint64_t silenceRemainder_ = 0;  // micros * kRate not yet a whole sample
 };
 
 // Reads the format and the sample data of an in-memory PCM WAV image; false

@@ -19,6 +19,7 @@ struct Options {
   double virtualHoursLimit = 10;   // then the run stops with exit code 124
   std::uint64_t stepLimit = 50'000'000;  // waits, sleeps and empty peeks before the run stops
   bool collectSamples = false;     // keep CollectedSamples() even without a wavPath
+  bool pausesAsSilence = false;    // a pause while nothing plays is silence in the collected sound
 };
 
 // One entry of a key script: a key (with the messages it gives), a clock

@@ -104,7 +104,13 @@ class Simulator final : public HeadlessBackend {
     CountStep();
     if (timedOut_) return;
     if (!script_.empty() && script_.front().urgent) DeliverFront();
-    AdvanceTo(nowMicros_ + static_cast<std::uint64_t>(milliseconds) * 1000);
+    const std::uint64_t target = nowMicros_ + static_cast<std::uint64_t>(milliseconds) * 1000;
+    if (options_.pausesAsSilence) {
+      // Only the part of the pause after the queued sound has played is silence.
+      const std::uint64_t idleFrom = wave_.Playing() ? std::max(nowMicros_, wave_.LastEnd()) : nowMicros_;
+      if (target > idleFrom) sound_.AddSilence(target - idleFrom);
+    }
+    AdvanceTo(target);
   }
 
   bool IsKeyDown(int virtualKey) override {

@@ -29,6 +29,7 @@ class VirtualWaveDevice {
 
   bool Playing() const { return !queue_.empty(); }
   std::uint64_t FirstEnd() const { return queue_.front().endMicros; }
+  std::uint64_t LastEnd() const { return queue_.back().endMicros; }
   // Takes the first block, which has played to its end.
   WaveBlock* FinishFirst();
   // Returns every queued block at once, played or not (after a timeout).

@@ -58,6 +58,14 @@ std::string DocumentArgument(const std::string& text) {
   return Cp1252ToUtf8(text);
 }
 
+// A program named by its type, as the program's own files are: ".exe" or ".com".
+bool HasProgramType(const std::string& name) {
+  if (name.size() < 4 || name[name.size() - 4] != '.') return false;
+  std::string type = name.substr(name.size() - 3);
+  for (char& c : type) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return type == "exe" || type == "com";
+}
+
 }  // namespace
 
 std::string ProgramSearchPath() {
@@ -72,8 +80,13 @@ std::vector<std::string> ShellOpenCommand(const std::string& program, const std:
     if (parameter.empty() || opener.empty()) return {};
     return {opener, DocumentArgument(parameter)};
   }
+  // Without a parameter the program is a word to open: a document, an
+  // address, or a path to a program of the program types. A bare word is
+  // never looked up in PATH ("reboot" typed into a comment opens nothing but
+  // what the desktop's opener makes of it), and no other path is run.
+  const bool document = parameter.empty() && !(LooksLikePath(program) && HasProgramType(program));
   std::string executable;
-  if (!IsAddress(program)) {
+  if (!IsAddress(program) && !document) {
     if (LooksLikePath(program)) {
       const std::string native = NativePath(program);
       if (IsExecutableFile(native)) executable = native;
@@ -87,9 +100,9 @@ std::vector<std::string> ShellOpenCommand(const std::string& program, const std:
     return argv;
   }
   // Not a program: a document or an address, opened by the desktop's choice;
-  // a name that is neither (a program not installed) starts nothing.
+  // a path that names nothing, or a program not installed, starts nothing.
   if (opener.empty()) return {};
-  if (!IsAddress(program)) {
+  if (!IsAddress(program) && (!document || LooksLikePath(program))) {
     struct stat st {};
     if (::stat(NativePath(program).c_str(), &st) != 0) return {};
   }

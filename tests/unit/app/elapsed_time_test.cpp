@@ -71,6 +71,8 @@ TEST_F(ElapsedTimeTest, DurationsBetweenClockReadings) {
       {"one hundredth", {2024, 5, 20, 14, 3, 9, 57}, {2024, 5, 20, 14, 3, 9, 58}, {0, 0, 0, 0, 1}},
       {"whole days to the hundredth", {2024, 5, 20, 10, 0, 0, 0}, {2024, 5, 23, 10, 0, 0, 0}, {3, 0, 0, 0, 0}},
       {"many days", {2023, 5, 20, 10, 0, 0, 0}, {2024, 5, 20, 9, 59, 59, 99}, {365, 23, 59, 59, 99}},
+      // A damaged start hour that still lies before the end: 30 h of the 20th is 06:00 of the 21st.
+      {"damaged hour before the end", {2024, 5, 20, 30, 0, 0, 0}, {2024, 5, 21, 10, 0, 0, 0}, {0, 4, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -87,6 +89,12 @@ TEST_F(ElapsedTimeTest, ClockGoneBackRunsTheSequenceDialogue) {
       {{2024, 5, 20, 14, 3, 9, 57}, {2024, 5, 20, 14, 3, 9, 57}},  // the same hundredth
       {{2024, 5, 20, 14, 3, 9, 57}, {2024, 5, 20, 14, 3, 9, 56}},
       {{2024, 5, 20, 14, 3, 9, 57}, {2024, 5, 19, 18, 0, 0, 0}},  // an earlier date
+      // Damaged start hours (the file keeps any 16-bit value): the end lies
+      // before the start even after the borrowed day, on the same or later dates.
+      {{2024, 5, 20, 24, 0, 0, 0}, {2024, 5, 20, 23, 59, 59, 99}},
+      {{2024, 5, 20, 65535, 65535, 65535, 65535}, {2024, 5, 20, 23, 0, 0, 0}},
+      {{2024, 5, 18, 65535, 0, 0, 0}, {2024, 5, 21, 10, 0, 0, 0}},
+      {{2024, 5, 20, 48, 0, 0, 1}, {2024, 5, 22, 0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     RestartConsole();

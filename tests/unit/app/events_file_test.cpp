@@ -1,10 +1,16 @@
 #include "app/events_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 
 #include "app/run_time_error.h"
 #include "platform/headless/sim_log.h"
 #include "unit/app/app_fixture.h"
+#ifndef _WIN32
+#include "unit/platform/unprivileged.h"
+#endif
 
 namespace {
 
@@ -171,11 +177,26 @@ TEST_F(EventsFileTest, FailedSaveKeepsTheOldFileAndEndsTheProgram) {
   app::Events().log = ExampleLog();
   app::Events().log.storedCount = 3;
   platform::SetWriteQuotaForTests(100);
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(RunToExit([] { app::SaveEvents(); }), 0);
+  const std::string errors = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(ReadEventsFile(), old);
-  const std::string line = ("Erro de grava\xE7\xE3o no " + EventsPath()).substr(0, 60);
-  EXPECT_EQ(Heard(), (std::vector<std::string>{"w:" + platform::headless::EscapeForLog(line) + "\\r\\n",
-                                               "w:Fim do programa\\r\\n", "p:tbfim"}));
+  // Said as well as written (the spoken text comes between the lines and the
+  // end), and on the standard error with its cause and the file's path.
+  const std::vector<std::string> heard = Heard();
+  ASSERT_GE(heard.size(), 5u);
+  EXPECT_EQ(std::count_if(heard.begin() + 2, heard.end() - 2,
+                          [](const std::string& entry) { return entry.rfind("w:", 0) == 0; }),
+            0);
+  EXPECT_EQ(errors, platform::Cp1252ToUtf8("Erro de grava\xE7\xE3o no " + EventsPath()) + ": disco cheio (" +
+                        EventsPath() + ")\n");
+  std::vector<std::string> written;
+  for (const std::string& entry : heard) {
+    if (entry.rfind("w:", 0) == 0 || entry == "p:tbfim") written.push_back(entry);
+  }
+  const std::string whole = "Erro de grava\xE7\xE3o no " + EventsPath();
+  EXPECT_EQ(written, (std::vector<std::string>{"w:" + platform::headless::EscapeForLog(whole.substr(0, 60)) + "\\r\\n",
+                                               "w:disco cheio\\r\\n", "w:Fim do programa\\r\\n", "p:tbfim"}));
   std::size_t entries = 0;
   for (const auto& entry : std::filesystem::directory_iterator(root_ / "work")) {
     (void)entry;
@@ -186,9 +207,92 @@ TEST_F(EventsFileTest, FailedSaveKeepsTheOldFileAndEndsTheProgram) {
 
 TEST_F(EventsFileTest, UncreatableFileSaysSoCutTo60) {
   app::Events().fileName = (root_ / "no-such-folder" / "file.tpo").string();
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(RunToExit([] { app::SaveEvents(); }), 0);
+  const std::string errors = ::testing::internal::GetCapturedStderr();
   const std::string line = "Erro de grava\xE7\xE3o no " + app::Events().fileName;
   EXPECT_EQ(Heard().front(), "w:" + platform::headless::EscapeForLog(line.substr(0, 60)) + "\\r\\n");
+  EXPECT_EQ(Heard()[1], "w:a pasta n\xC3\xA3o existe\\r\\n");
+  EXPECT_NE(errors.find("a pasta n\xC3\xA3o existe"), std::string::npos) << errors;
+}
+
+#ifndef _WIN32  // modes, pipes and another user are POSIX's
+// An events file that exists but cannot be read is an error heard and seen
+// with its cause, and stays as it is (before, it read as empty and the next
+// save replaced it).
+TEST_F(EventsFileTest, UnreadableFileIsAnErrorAndStaysAsItIs) {
+  const std::string old = app::FormatEventsFile(ExampleLog());
+  platform::AsUnprivilegedUser::OpenToEveryone(root_ / "work");
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    const char* cause;
+  } cases[] = {
+      {"mode 000", [&](const std::string& path) { WriteEventsFile(old); ::chmod(path.c_str(), 0); },
+       "permiss\xE3o negada"},
+      {"a pipe", [](const std::string& path) { ::mkfifo(path.c_str(), 0644); }, "n\xE3o \xE9 um arquivo comum"},
+      {"a folder", [](const std::string& path) { std::filesystem::create_directory(path); },
+       "\xE9 uma pasta, n\xE3o um arquivo comum"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(EventsPath());
+    c.make(EventsPath());
+    app::Events().log = ExampleLog();
+    {
+      platform::AsUnprivilegedUser user;
+      try {
+        app::LoadEvents();
+        ADD_FAILURE() << "no error";
+      } catch (const app::InputOutputError& error) {
+        EXPECT_EQ(error.code, 5);
+        EXPECT_EQ(error.fileName, EventsPath());
+        EXPECT_EQ(error.cause, c.cause);
+        const std::string report = app::RunTimeErrorReport(error);
+        EXPECT_NE(report.find(EventsPath() + ": " + c.cause), std::string::npos) << report;
+      }
+    }
+    EXPECT_EQ(app::Events().log, ExampleLog());
+  }
+  ::chmod(EventsPath().c_str(), 0600);
+  std::filesystem::remove_all(EventsPath());
+  WriteEventsFile(old);
+  ::chmod(EventsPath().c_str(), 0);
+  { platform::AsUnprivilegedUser user; EXPECT_ANY_THROW(app::LoadEvents()); }
+  ::chmod(EventsPath().c_str(), 0600);
+  EXPECT_EQ(ReadEventsFile(), old) << "left as it was";
+}
+
+// A read-only events file is not rewritten: the save fails as one that cannot
+// be opened for writing, and the file keeps its contents and mode.
+TEST_F(EventsFileTest, ReadOnlyFileIsNotRewritten) {
+  const std::string old = app::FormatEventsFile(ExampleLog());
+  WriteEventsFile(old);
+  ::chmod(EventsPath().c_str(), 0444);
+  platform::AsUnprivilegedUser::OpenToEveryone(root_ / "work");
+  app::Events().log = ExampleLog();
+  app::Events().log.storedCount = 7;
+  ::testing::internal::CaptureStderr();
+  {
+    platform::AsUnprivilegedUser user;
+    EXPECT_EQ(RunToExit([] { app::SaveEvents(); }), 0);
+  }
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Heard()[1], "w:permiss\xC3\xA3o negada\\r\\n");
+  EXPECT_EQ(ReadEventsFile(), old);
+  EXPECT_EQ(std::filesystem::status(EventsPath()).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                std::filesystem::perms::others_read);
+}
+
+#endif
+
+// What a save killed on the way left is removed at the next start.
+TEST_F(EventsFileTest, StartRemovesWhatAKilledSaveLeft) {
+  const std::filesystem::path stale = root_ / "work" / ".eventos.tpo.999999999.Ab12Cd";
+  std::ofstream(stale) << "partial";
+  app::LoadEvents();
+  EXPECT_FALSE(std::filesystem::exists(stale));
 }
 
 TEST_F(EventsFileTest, DeletingRenumbersTheLaterOrders) {
@@ -274,6 +378,17 @@ TEST_F(EventsFileTest, EraseRemovesTheFileAndToleratesAMissingOne) {
   app::EraseEventsFile();
   EXPECT_FALSE(ReadEventsFile().has_value());
   EXPECT_NO_THROW(app::EraseEventsFile());
+  // A file the user may not remove: error 5 with the cause, the file stays.
+  WriteEventsFile("0 0 0 0 0 0 0 0 0\r\n");
+  platform::AsUnprivilegedUser user;
+  try {
+    app::EraseEventsFile();
+    ADD_FAILURE() << "no error";
+  } catch (const app::InputOutputError& error) {
+    EXPECT_EQ(error.code, 5);
+    EXPECT_EQ(error.cause, "permiss\xE3o negada");
+  }
+  EXPECT_TRUE(std::filesystem::exists(EventsPath()));
 }
 
 }  // namespace

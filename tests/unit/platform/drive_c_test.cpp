@@ -1,9 +1,19 @@
 // Drive C: the mapping of the program's Windows paths to native paths.
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
+#include <future>
 
 #include "platform/text_encoding.h"
 #include "platform_fixture.h"
+#ifndef _WIN32
+#include "unprivileged.h"
+#endif
 
 namespace platform {
 namespace {
@@ -56,6 +66,10 @@ TEST_F(DriveCTest, ProgramPathsMapToDriveCWithoutRegardToCase) {
       {"c:\\quiral\\som\\", root_ + "/Quiral/Som"},
       {"c:\\Nada\\Novo.txt", root_ + "/Nada/Novo.txt"},  // missing names are kept as written
       {"c:\\..\\windows", root_ + "/windows"},            // nothing above the drive's root
+      {"c:\\quiral\\..\\..\\outside", root_ + "/outside"},  // nor after a folder of the drive
+      {"c:\\quiral\\som\\..\\..\\..\\..\\etc\\passwd", root_ + "/etc/passwd"},
+      {"c:\\nada\\..\\windows\\talira.ini", root_ + "/windows/talira.ini"},  // up from a missing folder
+      {"\\quiral\\..\\..\\x", root_ + "/x"},
       {"c:", root_},
       {"\\quiral\\som", root_ + "/Quiral/Som"},           // rooted on the current drive
       {"c:\\a\xE7\xE3o.txt", root_ + "/a\xC3\xA7\xC3\xA3o.txt"},  // cp1252 names become UTF-8
@@ -132,6 +146,11 @@ TEST_F(DriveCTest, FilesAndFolders) {
   EXPECT_FALSE(FileExists("c:\\dados\\arquivo.bin"));
   EXPECT_FALSE(DeleteFile("c:\\dados\\arquivo.bin"));
   EXPECT_FALSE(DeleteFile("c:\\dados"));
+  int error = 0;
+  EXPECT_FALSE(DeleteFile("c:\\dados\\arquivo.bin", &error));
+  EXPECT_EQ(error, ENOENT);
+  EXPECT_FALSE(DeleteFile("c:\\dados", &error));
+  EXPECT_EQ(error, EISDIR);
 }
 
 TEST_F(DriveCTest, ReplaceFileWritesAndKeepsTheOldFileOnAFullDisk) {
@@ -154,7 +173,7 @@ TEST_F(DriveCTest, ReplaceFileWritesAndKeepsTheOldFileOnAFullDisk) {
   EXPECT_EQ(Read(native), text);
   EXPECT_EQ(ReplaceFile("c:\\dados\\novo.tpo", {}), 0);
   EXPECT_TRUE(FileExists("c:\\dados\\novo.tpo"));
-  EXPECT_EQ(ReplaceFile("c:\\nada\\x.tpo", contents), ENOENT);
+  EXPECT_EQ(ReplaceFile("c:\\nada\\x.tpo", contents), ENOTDIR);
   EXPECT_EQ(ReplaceFile("c:\\dados", contents), EISDIR);
 
   const std::string longName(250, 'n');
@@ -166,6 +185,115 @@ TEST_F(DriveCTest, ReplaceFileWritesAndKeepsTheOldFileOnAFullDisk) {
   EXPECT_EQ(ReplaceFile("c:\\dados\\a.tpo", contents), 0);
   EXPECT_EQ(ReplaceFile("c:\\dados\\b.tpo", contents), ENOSPC);
   EXPECT_FALSE(FileExists("c:\\dados\\b.tpo"));
+}
+
+#ifndef _WIN32  // pipes, links, modes and another user are POSIX's
+// Every reader goes through InputFile::Open: a pipe, a folder or a device in
+// place of a file is refused at once, as a file that cannot be opened.
+TEST_F(DriveCTest, OnlyPlainFilesAreOpenedForReading) {
+  Put("dados/x", "");
+  const std::string fifo = root_ + "/dados/pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  ASSERT_EQ(::symlink("/dev/zero", (root_ + "/dados/device").c_str()), 0);
+  struct Case {
+    const char* path;
+    int error;
+  } cases[] = {
+      {"c:\\dados\\pipe", kNotRegularFile},
+      {"c:\\dados\\device", kNotRegularFile},
+      {"c:\\dados", EISDIR},
+      {"c:\\dados\\nada", ENOENT},
+      {"c:\\nada\\x", ENOENT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    int error = 0;
+    // Opened on another thread, so that a reader blocked on the pipe fails the
+    // test instead of hanging it (a writer then releases it).
+    auto opened = std::async(std::launch::async, [&] { return InputFile::Open(c.path, &error).has_value(); });
+    if (opened.wait_for(std::chrono::seconds(5)) == std::future_status::timeout) {
+      ADD_FAILURE() << "the open waits";
+      const int writer = ::open(fifo.c_str(), O_WRONLY);
+      if (writer >= 0) ::close(writer);
+    }
+    EXPECT_FALSE(opened.get());
+    EXPECT_EQ(error, c.error);
+    EXPECT_FALSE(ReadWholeFile(c.path));
+  }
+  EXPECT_TRUE(IsMissingFileError(ENOENT));
+  EXPECT_FALSE(IsMissingFileError(kNotRegularFile));
+  EXPECT_EQ(FileErrorText(kNotRegularFile), "n\xE3o \xE9 um arquivo comum");
+  EXPECT_EQ(FileErrorText(EACCES), "permiss\xE3o negada");
+  EXPECT_EQ(FileErrorText(ENOSPC), "disco cheio");
+  // A pipe is never replaced by a save either.
+  EXPECT_EQ(ReplaceFile("c:\\dados\\pipe", {}), kNotRegularFile);
+}
+
+// A save writes the file the name designates and keeps what it was: through a
+// link to its target, with its permissions; a file the user may not write is
+// refused and left as it was.
+TEST_F(DriveCTest, ReplaceFileWritesWhatTheNameDesignates) {
+  Put("dados/alvo.tpo", "old");
+  const std::string folder = root_ + "/dados";
+  AsUnprivilegedUser::OpenToEveryone(folder);
+  ASSERT_EQ(::symlink("alvo.tpo", (folder + "/link.tpo").c_str()), 0);
+  const std::vector<std::uint8_t> contents{'n', 'e', 'w'};
+  EXPECT_EQ(ReplaceFile("c:\\dados\\link.tpo", contents), 0);
+  EXPECT_EQ(Read(folder + "/alvo.tpo"), "new");
+  struct stat info {};
+  ASSERT_EQ(::lstat((folder + "/link.tpo").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link stays a link";
+
+  ASSERT_EQ(::chmod((folder + "/alvo.tpo").c_str(), 0640), 0);
+  EXPECT_EQ(ReplaceFile("c:\\dados\\alvo.tpo", contents), 0);
+  ASSERT_EQ(::stat((folder + "/alvo.tpo").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+
+  // A link to a file not made yet makes it.
+  ASSERT_EQ(::symlink("novo.tpo", (folder + "/ainda.tpo").c_str()), 0);
+  EXPECT_EQ(ReplaceFile("c:\\dados\\ainda.tpo", contents), 0);
+  EXPECT_EQ(Read(folder + "/novo.tpo"), "new");
+
+  Put("dados/leitura.tpo", "read only");
+  ASSERT_EQ(::chmod((folder + "/leitura.tpo").c_str(), 0444), 0);
+  {
+    AsUnprivilegedUser user;
+    EXPECT_EQ(ReplaceFile("c:\\dados\\leitura.tpo", contents), EACCES);
+  }
+  EXPECT_EQ(Read(folder + "/leitura.tpo"), "read only");
+  ASSERT_EQ(::stat((folder + "/leitura.tpo").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0444u);
+  std::size_t entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    (void)entry;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 5u) << "no temporary file left";
+}
+
+#endif
+
+// Temporary files of saves killed on the way are removed; those of a process
+// that still runs, and every other file, stay.
+TEST_F(DriveCTest, StaleTemporaryFilesOfASaveAreRemoved) {
+  const std::string dead = "999999999";  // above any process id
+  const std::string alive = std::to_string(::getpid());
+  const char* names[] = {"eventos.tpo", ".eventos.tpo.X1b2C3", ".eventos.tpo.bak", "eventos.tpo.123.abcdef",
+                         ".outro.tpo.999999999.abcdef", ".eventos.tpo.999999999.abc"};
+  for (const char* name : names) Put(std::string("work/") + name, "x");
+  Put("work/.eventos.tpo." + dead + ".k9Zq0a", "partial");
+  Put("work/.eventos.tpo." + dead + ".Aa0000", "partial");
+  Put("work/.eventos.tpo." + alive + ".Bb1111", "being saved");
+  RemoveStaleTemporaryFiles("c:\\work\\EVENTOS.TPO");
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(root_ + "/work")) {
+    left.push_back(entry.path().filename().string());
+  }
+  std::sort(left.begin(), left.end());
+  std::vector<std::string> want(std::begin(names), std::end(names));
+  want.push_back(".eventos.tpo." + alive + ".Bb1111");
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(left, want);
 }
 
 TEST_F(DriveCTest, LibrariesAndTheProcess) {

@@ -67,6 +67,19 @@ TEST_F(SpeakTextTest, TextToPieces) {
       {"\t(ka)", {"_40", "speech", "_41"}},
       {"", {}},
       {"   ", {}},
+      // Signs of pasted text: each heard by its own recording (ordinals,
+      // degree, quotes, dashes, ellipsis, euro), the no-break space as a
+      // blank; accented letters stay letters.
+      {"1\xBA", {"_um", "_186"}},
+      {"2\xAA", {"_dois", "_170"}},
+      {"20\xB0", {"_vinte", "_176"}},
+      {"\x93ka\x94 \x91ka\x92", {"_147", "speech", "_148", "_145", "speech", "_146"}},
+      {"ka \x96 ka\x97ka", {"speech", "_150", "speech", "_151", "speech"}},
+      {"ka\x85", {"speech", "_133"}},
+      {"\x80 5", {"_128", "_cinco"}},
+      {"ka\xA0ka", {"speech"}},
+      {"\xE1ka \xC7\xFF", {"speech"}},
+      {"2\xD7" "3", {"_dois", "_215", "_tres"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -102,6 +115,7 @@ TEST_F(SpeakTextTest, PunctuationPauses) {
   const Case cases[] = {
       {", ", 100}, {",x", 0}, {". ", 300}, {".x", 0}, {": ", 250}, {";", 250},
       {"(", 250},  {")", 250}, {"- ", 100}, {"-x", 0}, {"!", 0},
+      {"\x85 ", 300}, {"\x96 ", 100}, {"\x97 ", 100}, {"\x97x", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

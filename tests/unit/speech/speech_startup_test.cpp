@@ -171,26 +171,51 @@ TEST_F(SpeechStartupTest, ExternalEngineRequest) {
 }
 
 // Without section "SINTETIZADOR" the database name is empty and the voice
-// cannot load: two lines, a wait for Enter, and the end of the program.
-TEST_F(SpeechStartupTest, FatalStartWritesTwoLinesAndWaitsForEnter) {
+// cannot load: the error lines with the settings file and the cause, said
+// from the suite's recordings, a wait for Enter, and a failed end.
+TEST_F(SpeechStartupTest, FatalStartSaysWhatFailedAndWaitsForEnter) {
   WriteSettings(BaseSettings());
   backend_->AppendKeys("a b Enter");
   int code = -1;
+  ::testing::internal::CaptureStderr();
   try {
     speech::SpeechInit(0, "");
   } catch (const platform::ProcessExit& exit) {
     code = exit.code;
   }
-  EXPECT_EQ(code, 0);
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(code, speech::kStartErrorExitCode);
+  EXPECT_NE(code, 0);
+  const std::string settings = "Arquivo de configura\xC3\xA7\xC3\xA3o: " + (root_ / "windows/TALIRA.INI").string();
+  const std::string cause = "Nenhum banco de dados de voz (chave DIFONES da se\xC3\xA7\xC3\xA3o SINTETIZADOR)";
   EXPECT_TRUE(LogHas("Erro de inicializa\xC3\xA7\xC3\xA3o: 1"));
   EXPECT_TRUE(LogHas("Banco de dados de voz: "));
+  EXPECT_TRUE(LogHas(settings));
+  EXPECT_TRUE(LogHas(cause));
+  EXPECT_EQ(errors, "Erro de inicializa\xC3\xA7\xC3\xA3o: 1\nBanco de dados de voz: \n" + settings + "\n" + cause + "\n");
+  EXPECT_TRUE(LogHas("quiral/som/letras/_ERRINI.wav"));
+  EXPECT_TRUE(LogHas("quiral/som/letras/_um.wav"));
+  EXPECT_TRUE(LogHas("quiral/som/letras/_BANCOV.wav"));
   EXPECT_TRUE(LogHas("key\tEnter"));
   EXPECT_EQ(backend_->PendingScriptItems(), 0u);
   EXPECT_FALSE(backend_->TimedOut());
   EXPECT_FALSE(recorded::DiphoneSynthReady());
-  for (const std::string& line : backend_->LogLines()) {
-    EXPECT_NE(line.rfind("play\t", 0), 0u) << "nothing of this is spoken: " << line;
-  }
+}
+
+// A drive C that does not exist is said plainly, and the pieces come from
+// the installed recordings.
+TEST_F(SpeechStartupTest, FatalStartSaysAMissingDriveC) {
+  platform::SetDriveCRoot((root_ / "no-such-drive").string());
+  backend_->AppendKeys("Enter");
+  ::testing::internal::CaptureStderr();
+  EXPECT_THROW(speech::SpeechInit(3, ""), platform::ProcessExit);
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find("A pasta do drive C n\xC3\xA3o existe: " + (root_ / "no-such-drive").string()),
+            std::string::npos)
+      << errors;
+  EXPECT_NE(errors.find("Arquivo de configura\xC3\xA7\xC3\xA3o n\xC3\xA3o encontrado"), std::string::npos);
+  EXPECT_TRUE(LogHas("play\t" + platform::DefaultDriveCRoot() + "/quiral/som/letras/_ERRINI.wav"));
+  EXPECT_TRUE(LogHas("play\t" + platform::DefaultDriveCRoot() + "/quiral/som/letras/_SEMDRVC.wav"));
 }
 
 TEST_F(SpeechStartupTest, FatalStartNamesTheDatabaseAndTheCode) {
@@ -207,9 +232,14 @@ TEST_F(SpeechStartupTest, FatalStartNamesTheDatabaseAndTheCode) {
   std::filesystem::remove(root_ / "quiral/som/difones/portug.exc");
   WriteSettings(Synth("DIFONES3=DIFONES3\r\n"));
   backend_->AppendKeys("Enter");
+  ::testing::internal::CaptureStderr();
   EXPECT_THROW(speech::SpeechInit(3, ""), platform::ProcessExit);
+  const std::string errors = ::testing::internal::GetCapturedStderr();
   EXPECT_TRUE(LogHas("Erro de inicializa\xC3\xA7\xC3\xA3o: 2"));
   EXPECT_TRUE(LogHas("Banco de dados de voz: DIFONES3"));
+  EXPECT_NE(std::string::npos, errors.find("N\xC3\xA3o foi poss\xC3\xADvel carregar c:\\quiral\\som\\difones\\portug.exc (" +
+                     (root_ / "quiral/som/difones/portug.exc").string() + "): n\xC3\xA3o existe"))
+      << errors;
   EXPECT_FALSE(backend_->TimedOut());
 }
 
