@@ -192,6 +192,9 @@ std::string NativePath(std::string_view programPath) {
     path = Join(path, chosen);
   }
   if (path.empty()) return ".";
+#ifdef _WIN32
+  std::replace(path.begin(), path.end(), '\\', '/');  // one separator throughout, as elsewhere
+#endif
   return path;
 }
 

@@ -189,7 +189,7 @@ TEST_F(EventsFileTest, FailedSaveKeepsTheOldFileAndEndsTheProgram) {
                           [](const std::string& entry) { return entry.rfind("w:", 0) == 0; }),
             0);
   EXPECT_EQ(errors, platform::Cp1252ToUtf8("Erro de grava\xE7\xE3o no " + EventsPath()) + ": disco cheio (" +
-                        EventsPath() + ")\n");
+                        std::filesystem::path(EventsPath()).generic_string() + ")\n");
   std::vector<std::string> written;
   for (const std::string& entry : heard) {
     if (entry.rfind("w:", 0) == 0 || entry == "p:tbfim") written.push_back(entry);
@@ -378,6 +378,7 @@ TEST_F(EventsFileTest, EraseRemovesTheFileAndToleratesAMissingOne) {
   app::EraseEventsFile();
   EXPECT_FALSE(ReadEventsFile().has_value());
   EXPECT_NO_THROW(app::EraseEventsFile());
+#ifndef _WIN32  // another user is POSIX's
   // A file the user may not remove: error 5 with the cause, the file stays.
   WriteEventsFile("0 0 0 0 0 0 0 0 0\r\n");
   platform::AsUnprivilegedUser user;
@@ -389,6 +390,7 @@ TEST_F(EventsFileTest, EraseRemovesTheFileAndToleratesAMissingOne) {
     EXPECT_EQ(error.cause, "permiss\xE3o negada");
   }
   EXPECT_TRUE(std::filesystem::exists(EventsPath()));
+#endif
 }
 
 }  // namespace
