@@ -8,7 +8,7 @@ case "$what" in
   run) ;;
   test) packages+=(googletest libgtest-dev libbenchmark-dev xvfb xdotool wbrazilian x11-apps clang libclang-rt-14-dev
             g++-mingw-w64-x86-64-posix wine wine64) ;;
-  data) packages+=(espeak-ng sox wbrazilian python3) ;;
+  data) packages+=(espeak-ng sox wbrazilian python3 python3-numpy) ;;
   *) echo "usage: $0 run|test|data" >&2; exit 2 ;;
 esac
 missing=()

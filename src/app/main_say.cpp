@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -22,12 +23,16 @@
 #include "platform/text_encoding.h"
 #include "recorded/diphone_synth.h"
 #include "recorded/wav_output.h"
+#include "speech/engine_dispatch.h"
 #include "speech/settings_lookup.h"
 #include "speech/speak_text.h"
 #include "speech/speech_prompts.h"
 #include "speech/speech_startup.h"
 #include "speech/speech_state.h"
+#include "tts/engine_text.h"
 #include "tts/letter_to_sound.h"
+#include "tts/mbrola_binding.h"
+#include "tts/tarpe_engine.h"
 
 namespace {
 
@@ -36,7 +41,8 @@ constexpr int kUsageError = 2;
 constexpr int kOutputError = 3;
 
 constexpr const char* kUsage =
-    "usage: talira-say [--speed N] [--phonetic] [--wav FILE] [--drive-c DIR] [TEXT | -f FILE]\n"
+    "usage: talira-say [--speed N] [--engine builtin|diphone] [--phonetic | --engine-lines] [--wav FILE] [--drive-c DIR]\n"
+    "                  [TEXT | -f FILE]\n"
     "\n"
     "Speaks Brazilian Portuguese text as the TALIRA programs speak free text: each\n"
     "line through the text reader (numbers as recorded number words, words through\n"
@@ -53,6 +59,15 @@ constexpr const char* kUsage =
     "                instead of playing it; takes only as long as the synthesis\n"
     "  --phonetic    print the letter-to-sound translation of each line instead\n"
     "                of speaking\n"
+    "  --engine E    diphone (default): the diphone synthesizer; builtin: the\n"
+    "                built-in engine (text stages, then the synthesizer library\n"
+    "                \"mbrola.dll\", see README), rate and pitch from VELOCIDADE and\n"
+    "                TOM of section SERVFALA; with --wav its file is 16000 Hz 16-bit\n"
+    "  --engine-lines print, for each line, the phoneme lines the built-in engine\n"
+    "                makes of it (name, milliseconds, pitch points; \";\" lines mark\n"
+    "                the words, an empty line ends a word), with the engine's files\n"
+    "                of section DEZIZEDE (DIR, BASE) and the rate and pitch of\n"
+    "                section SERVFALA, instead of speaking\n"
     "  --drive-c DIR the folder used as drive C (default: TALIRA_DRIVE_C, the\n"
     "                installed data, or data/drive_c of the source tree)\n"
     "  --help        this text\n"
@@ -65,6 +80,8 @@ constexpr const char* kUsage =
 struct SayOptions {
   int speed = 0;
   bool phonetic = false;
+  bool engineLines = false;
+  bool builtinEngine = false;  // --engine builtin
   std::string wavPath;
   std::string driveC;
   std::optional<std::string> text;
@@ -95,6 +112,12 @@ int ParseArguments(int argc, char** argv, SayOptions& options) {
       std::exit(0);
     } else if (arg == "--phonetic") {
       options.phonetic = true;
+    } else if (arg == "--engine-lines") {
+      options.engineLines = true;
+    } else if (arg == "--engine") {
+      const std::optional<std::string> v = value();
+      if (!v || (*v != "builtin" && *v != "diphone")) return UsageError("--engine takes builtin or diphone");
+      options.builtinEngine = *v == "builtin";
     } else if (arg == "--speed" || arg == "--wav" || arg == "--drive-c" || arg == "-f") {
       const std::optional<std::string> v = value();
       if (!v) return UsageError("missing value after " + arg);
@@ -186,6 +209,22 @@ void ShutDownModules() {
   console::ConsoleShutDown();
 }
 
+// The built-in engine's sound as it was played, 16000 Hz 16-bit mono, in one WAV file.
+bool WriteEngineWav(const std::string& path, const std::vector<platform::headless::HeadlessBackend::WrittenBlock>& blocks) {
+  std::vector<std::uint8_t> samples;
+  for (const auto& block : blocks) {
+    if (block.format.rate == static_cast<int>(tts::kEngineRate) && block.format.bits == 16 && block.format.channels == 1) {
+      samples.insert(samples.end(), block.bytes.begin(), block.bytes.end());
+    }
+  }
+  std::vector<std::uint8_t> image(speech::kWavHeaderSize);
+  speech::FillWavHeader(image, static_cast<std::uint32_t>(samples.size()), tts::kEngineRate, 16, 1);
+  image.insert(image.end(), samples.begin(), samples.end());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  return static_cast<bool>(out);
+}
+
 // What SpeechInit needs, checked first so that a problem is told here with
 // its cause instead of on the console window.
 int CheckSettingsAndData(int speed) {
@@ -212,10 +251,52 @@ struct WavProgress {
   bool full = false;
 };
 
+// The built-in engine's lines of each input line, with its files and factors
+// found as the engine finds them at its start.
+int RunEngineLines(const std::vector<std::string>& lines) {
+  if (speech::SettingsFile().empty()) return DataError("no settings file (use --drive-c DIR)");
+  const tts::EngineFiles files = tts::EngineFilesFromSettings();
+  const std::string problem = tts::LoadEngineTextFiles(files);
+  if (!problem.empty()) return DataError("the built-in engine cannot start: " + Utf8(problem));
+  int rate = speech::LeadingNumber(speech::LookupSetting("SERVFALA", "VELOCIDADE"));
+  const int pitch = speech::LeadingNumber(speech::LookupSetting("SERVFALA", "TOM"));
+  if (rate > 10) rate = 0;
+  const double pitchFactor = (pitch + 11) / 11.0;
+  const double durationFactor = 0.8 - rate / 15.0;
+  for (const std::string& line : lines) {
+    for (const std::string& out : tts::TextToPhonemeLines(line, pitchFactor, durationFactor)) {
+      std::printf("%s\n", Utf8(out).c_str());
+    }
+  }
+  tts::ReleaseEngineTextFiles();
+  return 0;
+}
+
+// Makes the built-in engine speak the free text, as "SAPI=S" and "TIPOSAPI=3"
+// would: started through the dispatcher with the rate and pitch of section
+// SERVFALA. False when it cannot start.
+bool UseBuiltinEngine() {
+  speech::SpeechState& state = speech::State();
+  if (state.usingSpeechEngine && state.selectedEngineKind == speech::kEngineKindBuiltIn) return true;
+  if (state.usingSpeechEngine) speech::EngineFinish();
+  int rate = speech::LeadingNumber(speech::LookupSetting("SERVFALA", "VELOCIDADE"));
+  const int pitch = speech::LeadingNumber(speech::LookupSetting("SERVFALA", "TOM"));
+  if (rate > 10) rate = 0;
+  state.usingSpeechEngine = speech::EngineStart(speech::LeadingNumber(speech::LookupSetting("SERVFALA", "VOZ")),
+                                                rate, pitch, state.engineOutputFile, speech::kEngineKindBuiltIn);
+  state.selectedEngineKind = speech::kEngineKindBuiltIn;
+  return state.usingSpeechEngine;
+}
+
 int Run(const SayOptions& options, const std::vector<std::string>& lines,
         const platform::headless::HeadlessBackend* collecting, WavProgress& progress) {
   if (const int code = CheckSettingsAndData(options.speed); code != 0) return code;
   speech::SpeechInit(options.speed, speech::LookupSetting("TEMBRIKA", "DIRTEMBRIKA"));
+  if (options.builtinEngine && !options.phonetic && !UseBuiltinEngine()) {
+    speech::SpeechShutdown();
+    return DataError("the built-in engine cannot start: the library " + tts::MbrolaLibraryName() +
+                     ", its voice database or the engine's files in c:\\quiral\\dezizede are missing");
+  }
   if (options.phonetic) {
     for (const std::string& line : lines) {
       std::printf("%s\n", Utf8(tts::TranslateToPhonetic(line)).c_str());
@@ -261,7 +342,10 @@ int main(int argc, char** argv) {
   }
 
   platform::headless::HeadlessBackend* headless = nullptr;
-  if (!options.wavPath.empty() || options.phonetic) {
+  if (options.engineLines && (options.phonetic || !options.wavPath.empty())) {
+    return UsageError("--engine-lines prints lines: not with --phonetic or --wav");
+  }
+  if (!options.wavPath.empty() || options.phonetic || options.engineLines) {
     platform::headless::Options backend;
     backend.wavPath = options.wavPath;
     backend.pausesAsSilence = true;  // the file sounds like the device, pauses and all
@@ -280,7 +364,9 @@ int main(int argc, char** argv) {
   WavProgress progress;
   try {
     StartModules();
-    code = Run(options, lines, options.wavPath.empty() ? nullptr : headless, progress);
+    code = options.engineLines
+               ? RunEngineLines(lines)
+               : Run(options, lines, options.wavPath.empty() ? nullptr : headless, progress);
   } catch (const platform::ProcessExit& exit) {
     code = exit.code;  // the window was closed
   }
@@ -288,7 +374,11 @@ int main(int argc, char** argv) {
     ShutDownModules();
   } catch (const platform::ProcessExit&) {
   }
-  if (headless != nullptr && !options.wavPath.empty() && code == 0) {
+  if (headless != nullptr && !options.wavPath.empty() && code == 0 && options.builtinEngine) {
+    if (!WriteEngineWav(options.wavPath, headless->TakeWrittenBlocks())) {
+      return DataError("cannot write " + options.wavPath, kOutputError);
+    }
+  } else if (headless != nullptr && !options.wavPath.empty() && code == 0) {
     headless->WriteCollectedWav();
     const std::uintmax_t size = std::filesystem::file_size(options.wavPath, ignored);
     if (ignored || size != 44 + headless->CollectedSamples().size()) {

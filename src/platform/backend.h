@@ -75,6 +75,9 @@ class Backend {
   virtual void TraceBuffer(std::uint32_t dataBytes, const WaveFormat& format) = 0;
   virtual void TraceMissing(const std::string& programPath) = 0;
   virtual void TraceEngine(const std::string& kind, std::string_view cp1252) = 0;
+
+  // message box (modal); backends without a screen leave it out
+  virtual void ShowMessageBox(std::string_view /*cp1252*/) {}
 };
 
 // Installs the backend every operation forwards to (replacing the previous

@@ -243,6 +243,11 @@ void TraceBuffer(std::uint32_t dataBytes, const WaveFormat& format);
 void TraceMissing(const std::string& programPath);
 void TraceEngine(const std::string& kind, std::string_view cp1252);
 
+// ---------------------------------------------------------------- message box
+// Shows a text in a modal message box and returns once it is dismissed (the
+// simulator logs "message <text>" and returns at once).
+void ShowMessageBox(std::string_view cp1252);
+
 // ---------------------------------------------------------------- drive C
 // Root folder of drive C (native path).
 std::string DriveCRoot();

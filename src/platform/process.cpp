@@ -56,6 +56,17 @@ void* LoadSharedLibrary(const std::string& name) {
   for (const std::string& candidate : candidates) {
     if (void* library = native::OpenLibrary(candidate)) return library;
   }
+#ifndef _WIN32  // Windows itself looks there first
+  // A bare name is last looked for in the program's own folder, as Windows
+  // looks first (and as the run path does, unless a sanitizer's dlopen hides it).
+  const std::string program = ExecutablePath();
+  const std::size_t slash = program.rfind('/');
+  if (slash == std::string::npos || name.find_first_of("\\/:") != std::string::npos) return nullptr;
+  for (const std::string& candidate : candidates) {
+    const std::string beside = program.substr(0, slash + 1) + candidate;
+    if (void* library = native::OpenLibrary(beside)) return library;
+  }
+#endif
   return nullptr;
 }
 

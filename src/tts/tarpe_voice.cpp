@@ -1,13 +1,64 @@
 #include "tts/tarpe_voice.h"
 
-namespace tts {
+#include "console/console.h"
+#include "platform/platform.h"
+#include "tts/engine_text.h"
+#include "tts/tarpe_engine.h"
 
-// The built-in engine cannot start yet: free text stays with the diphone
-// synthesizer, and the dispatcher calls nothing else.
-bool StartTarpeVoice(int, int, int, const std::string&) { return false; }
-void SpeakTarpe(std::string_view) {}
-bool TarpeBusy() { return false; }
-void StopTarpe() {}
-void FinishTarpeVoice() {}
+namespace tts {
+namespace {
+
+// Wakes a caller that waits for window messages.
+void Wake() { platform::PostMessage(platform::kMsgEngineWake); }
+
+// Whether the last busy test found the sound playing.
+bool& WasPlaying() {
+  static bool playing = false;
+  return playing;
+}
+
+}  // namespace
+
+bool StartTarpeVoice(int /*voice*/, int rate, int pitch, const std::string& /*outputFile*/) {
+  const EngineFiles files = EngineFilesFromSettings();
+  const bool started = TtsStart(files.database, files.rules, files.exceptions, files.abbreviations, files.prosody,
+                                files.diphones);
+  TtsSetFactors((pitch + 11) / 11.0, 0.8 - rate / 15.0);
+  return started;
+}
+
+void SpeakTarpe(std::string_view text) {
+  platform::TraceEngine("3", text);
+  TtsSpeak(text);
+  WasPlaying() = true;
+  Wake();
+}
+
+// The wake-up is posted when the sound has just ended, not on every test:
+// a message posted while it plays would end every message wait at once, and
+// a caller waiting for the end would spin. The blocks' own done messages wake
+// it while the sound plays.
+bool TarpeBusy() {
+  bool busy = TtsBusy();
+  if (console::KeyWaiting()) {
+    StopTarpe();
+    busy = false;
+  } else if (!busy && WasPlaying()) {
+    Wake();
+  }
+  WasPlaying() = busy;
+  return busy;
+}
+
+void StopTarpe() {
+  TtsStop();
+  Wake();
+}
+
+void FinishTarpeVoice() {
+  while (TarpeBusy()) console::Pause(500);
+  StopTarpe();
+  TtsFinish();
+}
 
 }  // namespace tts

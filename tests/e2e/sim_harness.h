@@ -60,8 +60,7 @@ class StopwatchE2E : public ::testing::Test {
 
   SimRun Run(const std::string& keys, const std::string& clock, const std::vector<std::string>& arguments = {}) {
     std::string command = runPrefix_ + e2ecommand::Program(TEMBRIKA_SIM) + " --keys " + Quote(keys) + " --clock " +
-                          clock + " --log log.txt --screen screen.txt --drive-c " + Quote(TEMBRIKA_SOURCE_DRIVE_C) +
-                          " --";
+                          clock + " --log log.txt --screen screen.txt --drive-c " + Quote(driveC_) + " --";
     for (const std::string& argument : arguments) command += " " + Quote(argument);
     e2ecommand::Streams streams;
     streams.folder = dir_;
@@ -86,6 +85,7 @@ class StopwatchE2E : public ::testing::Test {
 
   fs::path dir_;
   std::string runPrefix_;  // put before the simulator's command (another user, a time limit)
+  std::string driveC_ = TEMBRIKA_SOURCE_DRIVE_C;  // the drive C of the runs
 };
 
 // The log in short: "w:<text>" for what was written (one log line may hold

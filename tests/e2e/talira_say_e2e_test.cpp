@@ -160,7 +160,7 @@ TEST_F(TaliraSayTest, MissingSettingsOrDataAreTold) {
   EXPECT_EQ(run.code, 0);
   std::string help;
   for (const std::string& line : run.out) help += line + "\n";
-  for (const char* option : {"--speed", "--phonetic", "--wav", "--drive-c", "-f FILE", "TEXT"}) {
+  for (const char* option : {"--speed", "--phonetic", "--engine-lines", "--wav", "--drive-c", "-f FILE", "TEXT"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
 }
@@ -243,6 +243,105 @@ TEST_F(TaliraSayTest, TextLongerThanTheWavHoldsIsTold) {
   EXPECT_NE(run.errors.find("line 2 is cut"), std::string::npos) << run.errors;
   EXPECT_EQ(WavSamples(wav), std::optional<std::size_t>(11025u * 3600 * 4));
   fs::remove(wav);
+}
+
+// The pitch points (Hz) of one word's phoneme lines: "name ms [position Hz]".
+std::vector<int> WordPitch(const std::vector<std::string>& out, const std::string& word) {
+  std::vector<int> points;
+  bool inWord = false;
+  for (const std::string& line : out) {
+    if (line == ";" + word) {
+      inWord = true;
+    } else if (inWord && line.empty()) {
+      break;
+    } else if (inWord) {
+      std::istringstream fields(line);
+      std::string name;
+      int ms = 0, position = 0, hz = 0;
+      if (fields >> name >> ms >> position >> hz) points.push_back(hz);
+    }
+  }
+  return points;
+}
+
+TEST_F(TaliraSayTest, EngineLinesFallAtAStatementAndRiseAtAQuestion) {
+  const SayRun run = Say("--engine-lines " + Quote("Olá, mundo. Você vem?"));
+  ASSERT_EQ(run.code, 0) << run.errors;
+  const std::vector<int> statement = WordPitch(run.out, "mundo");
+  const std::vector<int> question = WordPitch(run.out, "vem");
+  ASSERT_GE(statement.size(), 2u) << "no pitch points for mundo";
+  ASSERT_GE(question.size(), 2u) << "no pitch points for vem";
+  EXPECT_LT(statement.back(), statement[statement.size() - 2]);
+  EXPECT_LT(statement.back(), statement.front());
+  EXPECT_GT(question.back(), question[question.size() - 2]);
+  EXPECT_GT(question.back(), question.front());
+  // Marker lines, the pauses of the comma, the period and the question mark.
+  for (const char* line : {";Olá", ";,", ";.", ";?", ";Você"}) {
+    EXPECT_NE(std::find(run.out.begin(), run.out.end(), line), run.out.end()) << line;
+  }
+  EXPECT_EQ(run.out.back().substr(0, 2), "_ ") << "the text ends in a pause";
+}
+
+TEST_F(TaliraSayTest, EngineLinesNameAMissingOrMalformedEngineFile) {
+  const fs::path driveC = dir_ / "c";
+  const fs::path engine = driveC / "quiral" / "dezizede";
+  fs::create_directories(driveC / "windows");
+  fs::create_directories(engine);
+  fs::copy_file(fs::path(TEMBRIKA_SOURCE_DRIVE_C) / "windows" / "TALIRA.INI", driveC / "windows" / "TALIRA.INI");
+  for (const char* name : {"portug.nrl", "portug.exc", "portug.abr", "portug.dfn"}) {
+    fs::copy_file(fs::path(TEMBRIKA_SOURCE_DRIVE_C) / "quiral" / "dezizede" / name, engine / name);
+  }
+  SayRun run = Say("--drive-c " + Quote(driveC.string()) + " --engine-lines oi");
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.errors.find("portug.pro"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("achada"), std::string::npos) << run.errors;
+
+  std::ofstream(engine / "portug.pro") << "[DURA\xC7\xC3O]\na=90\n[CHAVES]\n[PROS\xD3" "DIA]\nTABHERTZ=1,2,3\n";
+  run = Say("--drive-c " + Quote(driveC.string()) + " --engine-lines oi");
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.errors.find("TABHERTZ=1,2,3"), std::string::npos) << run.errors;
+
+  fs::copy_file(fs::path(TEMBRIKA_SOURCE_DRIVE_C) / "quiral" / "dezizede" / "portug.pro", engine / "portug.pro",
+                fs::copy_options::overwrite_existing);
+  std::ofstream(engine / "portug.dfn", std::ios::trunc) << "";
+  run = Say("--drive-c " + Quote(driveC.string()) + " --engine-lines oi");
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.errors.find("portug.dfn"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("malformed"), std::string::npos) << run.errors;
+}
+
+// The built-in engine through talira-say: a WAV in the engine's own format,
+// the same speech from one run to the next, and the other library named by
+// TALIRA_MBROLA used (here one that does not exist, so the engine cannot start).
+TEST_F(TaliraSayTest, BuiltinEngineWritesItsOwnFormat) {
+  const fs::path wav = dir_ / "builtin.wav";
+  const std::string text = "Bom dia, são catorze horas e trinta minutos.";
+  SayRun run = Say("--engine builtin --wav " + Quote(wav.string()) + " " + Quote(text));
+  ASSERT_EQ(run.code, 0) << run.errors;
+  const std::string bytes = ReadFile(wav);
+  ASSERT_GT(bytes.size(), 44u);
+  const auto u = [&bytes](std::size_t at, int n) {
+    std::uint32_t v = 0;
+    for (int i = n - 1; i >= 0; --i) v = (v << 8) | static_cast<std::uint8_t>(bytes[at + static_cast<std::size_t>(i)]);
+    return v;
+  };
+  EXPECT_EQ(u(24, 4), 16000u);
+  EXPECT_EQ(u(34, 2), 16u);
+  EXPECT_EQ(u(22, 2), 1u);
+  EXPECT_EQ(u(40, 4), bytes.size() - 44);
+  EXPECT_GT(bytes.size() - 44, 2u * 16000);  // more than a second of speech
+  const fs::path again = dir_ / "again.wav";
+  ASSERT_EQ(Say("--engine builtin --wav " + Quote(again.string()) + " " + Quote(text)).code, 0);
+  EXPECT_EQ(ReadFile(again), bytes);
+
+  run = Say("--engine loud " + Quote(text));
+  EXPECT_EQ(run.code, 2);
+  const std::string missing = "TALIRA_MBROLA=" + Quote((dir_ / "none.so").string()) + " ";
+  const std::string command = missing + Quote(TALIRA_SAY) + " --drive-c " + Quote(TEMBRIKA_SOURCE_DRIVE_C) +
+                              " --engine builtin --wav " + Quote((dir_ / "x.wav").string()) + " ola 2>" +
+                              Quote((dir_ / "err2.txt").string()) + "; test $? -eq 1";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  EXPECT_NE(ReadFile(dir_ / "err2.txt").find("none.so"), std::string::npos);
 }
 
 }  // namespace

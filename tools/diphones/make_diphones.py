@@ -313,13 +313,13 @@ class Speaker:
         return self.audio, self.events
 
 
-def resample(samples: list[int]) -> list[int]:
-    """22050 Hz to 11025 Hz, 16-bit, through sox's high-quality rate filter."""
+def resample(samples: list[int], rate: int = RATE) -> list[int]:
+    """22050 Hz to `rate` (11025 Hz), 16-bit, through sox's high-quality rate filter."""
     raw = struct.pack(f"<{len(samples)}h", *samples)
     result = subprocess.run(
         ["sox", "-R", "-V1", "-t", "raw", "-r", str(ESPEAK_RATE), "-e", "signed-integer",
          "-b", "16", "-c", "1", "-", "-t", "raw", "-e", "signed-integer", "-b", "16",
-         "-c", "1", "-", "rate", "-v", str(RATE)],
+         "-c", "1", "-", "rate", "-v", str(rate)],
         input=raw, check=True, capture_output=True)
     count = len(result.stdout) // 2
     return list(struct.unpack(f"<{count}h", result.stdout[:count * 2]))

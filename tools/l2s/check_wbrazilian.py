@@ -57,14 +57,14 @@ def read_words(limit, every):
 
 
 # ------------------------------------------------------------- running both
-def find_probe(given):
+def find_probe(given, name='l2s-probe'):
     if given:
         return given
     for folder in sorted(os.listdir(ROOT)):
-        candidate = os.path.join(ROOT, folder, 'tests', 'tools', 'l2s-probe')
+        candidate = os.path.join(ROOT, folder, 'tests', 'tools', name)
         if folder.startswith('build') and os.access(candidate, os.X_OK):
             return candidate
-    sys.exit('l2s-probe not found: build the target l2s-probe or give --probe')
+    sys.exit(f'{name} not found: build the target {name} or give --probe')
 
 
 def run_probe(probe, words, rules, exceptions):
@@ -73,7 +73,7 @@ def run_probe(probe, words, rules, exceptions):
     out = subprocess.run(args, input=data, capture_output=True, check=True).stdout
     lines = out.decode('cp1252').split('\n')[:len(words)]
     if len(lines) != len(words):
-        sys.exit('l2s-probe gave fewer lines than words')
+        sys.exit(f'{os.path.basename(probe)} gave fewer lines than words')
     return lines
 
 
@@ -296,6 +296,23 @@ def segments(c):
     return c.lower()
 
 
+# ------------------------------------------------------------- report
+def tally_substitutions(counter, ours, theirs):
+    """Counts the differing symbols of two coarse strings of the same length."""
+    if len(ours) == len(theirs):
+        for a, b in zip(ours, theirs):
+            if a != b:
+                counter[(a, b)] += 1
+
+
+def print_substitutions_and_mismatches(confusions, mismatches, seed, show):
+    print('most common substitutions (ours, espeak-ng):',
+          ', '.join(f'{a}>{b} {n}' for (a, b), n in confusions.most_common(12)))
+    random.Random(seed).shuffle(mismatches)
+    for w, o, t, co, ct in mismatches[:show]:
+        print(f'{w}\t{o}\t{t}\t{co}\t{ct}')
+
+
 # ------------------------------------------------------------- main
 def main():
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -328,20 +345,13 @@ def main():
             full += 1
         else:
             mismatches.append((w, o, t, co, ct))
-            if len(so) == len(st):
-                for a, b in zip(so, st):
-                    if a != b:
-                        confusions[(a, b)] += 1
+            tally_substitutions(confusions, so, st)
     print(f'words: {total}')
     print(f'coarse match (segments and stress): {full} ({100.0 * full / total:.1f}%)')
     print(f'segments only: {seg} ({100.0 * seg / total:.1f}%)')
     print(f'stress position only: {stress} ({100.0 * stress / total:.1f}%)')
     print(f'strict (also open / closed e and o): {strict} ({100.0 * strict / total:.1f}%)')
-    print('most common substitutions (ours, espeak-ng):',
-          ', '.join(f'{a}>{b} {n}' for (a, b), n in confusions.most_common(12)))
-    random.Random(args.seed).shuffle(mismatches)
-    for w, o, t, co, ct in mismatches[:args.show]:
-        print(f'{w}\t{o}\t{t}\t{co}\t{ct}')
+    print_substitutions_and_mismatches(confusions, mismatches, args.seed, args.show)
 
 
 if __name__ == '__main__':

@@ -55,11 +55,20 @@ def sections():
             ("PROG.HTM", ""),
             ("PROG.TXT", ""),
         ]),
-        ("External engine, used when SAPI is not N", "SERVFALA", [
+        ("External engine, used when SAPI is not N; VELOCIDADE 0 and TOM 0 are the built-in "
+         "engine's natural rate and pitch", "SERVFALA", [
             ("VOZ", "1"),
-            ("VELOCIDADE", "5"),
-            ("TOM", "5"),
+            ("VELOCIDADE", "0"),
+            ("TOM", "0"),
             ("TIPOSAPI", "4"),
+        ]),
+        ("The built-in engine (TIPOSAPI 3): folder and base name of its files, voice database, "
+         "synthesizer library (empty: mbrola.dll)",
+         "DEZIZEDE", [
+            ("DIR", "c:\\quiral\\dezizede\\"),
+            ("BASE", "portug"),
+            ("MBROLA_DB", "br4"),
+            ("BIBLIOTECA", ""),
         ]),
         ("Console window", "VIDEO", [
             ("TABCORES", ",".join(str(i) for i in range(16))),

@@ -280,6 +280,8 @@ class Simulator final : public HeadlessBackend {
     Log("engine\t" + EscapeForLog(kind) + "\t" + EscapeForLog(cp1252));
   }
 
+  void ShowMessageBox(std::string_view cp1252) override { Log("message\t" + EscapeForLog(cp1252)); }
+
   // ------------------------------------------------------------ test side
   void AppendKeys(const std::string& script) override {
     std::vector<ScriptItem> items;

@@ -107,6 +107,7 @@ class SdlBackend final : public Backend {
   void TraceBuffer(std::uint32_t dataBytes, const WaveFormat& format) override;
   void TraceMissing(const std::string& programPath) override;
   void TraceEngine(const std::string& kind, std::string_view cp1252) override;
+  void ShowMessageBox(std::string_view cp1252) override;
 
  private:
   struct Posted {
@@ -655,6 +656,16 @@ void SdlBackend::TraceMissing(const std::string& programPath) {
 
 void SdlBackend::TraceEngine(const std::string& kind, std::string_view cp1252) {
   if (trace_) Trace("engine\t" + kind + "\t" + Cp1252ToUtf8(cp1252));
+}
+
+// SDL's own message box, over the console window when there is one; it runs
+// its own loop until the user dismisses it.
+void SdlBackend::ShowMessageBox(std::string_view cp1252) {
+  if (trace_) Trace("message\t" + Cp1252ToUtf8(cp1252));
+  const std::string text = Cp1252ToUtf8(cp1252);
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Tembrika", text.c_str(), window_) != 0) {
+    std::fprintf(stderr, "%s\n", text.c_str());  // no display to show it on
+  }
 }
 
 }  // namespace
