@@ -301,8 +301,8 @@ TEST_F(TaliraSayTest, EngineLinesNameAMissingOrMalformedEngineFile) {
   EXPECT_EQ(run.code, 1);
   EXPECT_NE(run.errors.find("TABHERTZ=1,2,3"), std::string::npos) << run.errors;
 
-  fs::copy_file(fs::path(TEMBRIKA_SOURCE_DRIVE_C) / "quiral" / "dezizede" / "portug.pro", engine / "portug.pro",
-                fs::copy_options::overwrite_existing);
+  fs::remove(engine / "portug.pro");
+  fs::copy_file(fs::path(TEMBRIKA_SOURCE_DRIVE_C) / "quiral" / "dezizede" / "portug.pro", engine / "portug.pro");
   std::ofstream(engine / "portug.dfn", std::ios::trunc) << "";
   run = Say("--drive-c " + Quote(driveC.string()) + " --engine-lines oi");
   EXPECT_EQ(run.code, 1);
@@ -336,12 +336,14 @@ TEST_F(TaliraSayTest, BuiltinEngineWritesItsOwnFormat) {
 
   run = Say("--engine loud " + Quote(text));
   EXPECT_EQ(run.code, 2);
+#ifndef _WIN32  // an environment variable set on the command line is the POSIX shell's
   const std::string missing = "TALIRA_MBROLA=" + Quote((dir_ / "none.so").string()) + " ";
   const std::string command = missing + Quote(TALIRA_SAY) + " --drive-c " + Quote(TEMBRIKA_SOURCE_DRIVE_C) +
                               " --engine builtin --wav " + Quote((dir_ / "x.wav").string()) + " ola 2>" +
                               Quote((dir_ / "err2.txt").string()) + "; test $? -eq 1";
   EXPECT_EQ(std::system(command.c_str()), 0);
   EXPECT_NE(ReadFile(dir_ / "err2.txt").find("none.so"), std::string::npos);
+#endif
 }
 
 }  // namespace
