@@ -13,6 +13,7 @@
 
 #include "console/console.h"
 #include "platform/headless/collected_sound.h"
+#include "engines/platform_voice.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #ifdef _WIN32
@@ -41,8 +42,10 @@ constexpr int kUsageError = 2;
 constexpr int kOutputError = 3;
 
 constexpr const char* kUsage =
-    "usage: talira-say [--speed N] [--engine builtin|diphone] [--phonetic | --engine-lines] [--wav FILE] [--drive-c DIR]\n"
-    "                  [TEXT | -f FILE]\n"
+    "usage: talira-say [--speed N] [--engine builtin|diphone] [--phonetic | --engine-lines] [--wav FILE]\n"
+    "                  [--drive-c DIR] [TEXT | -f FILE]\n"
+    "       talira-say --engine 4|5|54 [--voice N] [--rate N] [--pitch N] [TEXT | -f FILE]\n"
+    "       talira-say --list-voices --engine 4|5|54\n"
     "\n"
     "Speaks Brazilian Portuguese text as the TALIRA programs speak free text: each\n"
     "line through the text reader (numbers as recorded number words, words through\n"
@@ -70,6 +73,15 @@ constexpr const char* kUsage =
     "                section SERVFALA, instead of speaking\n"
     "  --drive-c DIR the folder used as drive C (default: TALIRA_DRIVE_C, the\n"
     "                installed data, or data/drive_c of the source tree)\n"
+    "  --engine K    speak through a platform voice: 4 the SAPI 4 form and 54 the\n"
+    "                SAPI 5.4 form (speech-dispatcher), 5 the SAPI 5 form (espeak-ng);\n"
+    "                the diphone synthesizer speaks when the voice cannot start\n"
+    "  --voice N     the voice's number (see --list-voices; default 1)\n"
+    "  --rate N      its speed: -10..10 for 5 and 54; for 4 steps up to 20 (5 is\n"
+    "                the voice's own) or words per minute\n"
+    "  --pitch N     its pitch, for 4 only: steps up to 20 (5 is the voice's own)\n"
+    "                or hertz\n"
+    "  --list-voices list the voices of --engine K, numbered as --voice counts them\n"
     "  --help        this text\n"
     "\n"
     "Without --wav the sound goes to the audio device and a console window opens;\n"
@@ -77,8 +89,14 @@ constexpr const char* kUsage =
     "Exit codes: 0 done, 1 settings or data missing, 2 bad arguments, 3 the WAV\n"
     "file cannot be written or cannot hold the whole text (4 hours at most).\n";
 
+// Engine kinds of --engine that speak through a platform voice.
+bool IsPlatformVoiceKind(int kind) { return kind == 4 || kind == 5 || kind == 54; }
+
 struct SayOptions {
   int speed = 0;
+  int engineKind = 0;  // 0: the diphone synthesizer
+  int voice = 0, rate = 0, pitch = 0;
+  bool listVoices = false;
   bool phonetic = false;
   bool engineLines = false;
   bool builtinEngine = false;  // --engine builtin
@@ -114,10 +132,21 @@ int ParseArguments(int argc, char** argv, SayOptions& options) {
       options.phonetic = true;
     } else if (arg == "--engine-lines") {
       options.engineLines = true;
-    } else if (arg == "--engine") {
+    } else if (arg == "--list-voices") {
+      options.listVoices = true;
+    } else if (arg == "--engine" && i + 1 < argc &&
+               (std::string(argv[i + 1]) == "builtin" || std::string(argv[i + 1]) == "diphone")) {
+      options.builtinEngine = std::string(argv[++i]) == "builtin";
+    } else if (arg == "--engine" || arg == "--voice" || arg == "--rate" || arg == "--pitch") {
       const std::optional<std::string> v = value();
-      if (!v || (*v != "builtin" && *v != "diphone")) return UsageError("--engine takes builtin or diphone");
-      options.builtinEngine = *v == "builtin";
+      const std::optional<int> number = v ? speech::WholeNumber(*v) : std::nullopt;
+      if (!number) return UsageError(arg + (arg == "--engine" ? " takes builtin, diphone, 4, 5 or 54" : " takes a whole number"));
+      if (arg == "--engine") {
+        if (!IsPlatformVoiceKind(*number)) return UsageError("the engine is builtin, diphone, 4, 5 or 54: " + *v);
+        options.engineKind = *number;
+      } else {
+        (arg == "--voice" ? options.voice : arg == "--rate" ? options.rate : options.pitch) = *number;
+      }
     } else if (arg == "--speed" || arg == "--wav" || arg == "--drive-c" || arg == "-f") {
       const std::optional<std::string> v = value();
       if (!v) return UsageError("missing value after " + arg);
@@ -139,6 +168,12 @@ int ParseArguments(int argc, char** argv, SayOptions& options) {
     } else {
       words.push_back(arg);
     }
+  }
+  if (options.listVoices && !IsPlatformVoiceKind(options.engineKind)) {
+    return UsageError("--list-voices needs --engine 4, 5 or 54");
+  }
+  if (IsPlatformVoiceKind(options.engineKind) && !options.wavPath.empty()) {
+    return UsageError("--wav does not apply to --engine: the platform voices play to the audio device");
   }
   if (!words.empty()) {
     if (options.file) return UsageError("give either TEXT or -f FILE, not both");
@@ -288,8 +323,35 @@ bool UseBuiltinEngine() {
   return state.usingSpeechEngine;
 }
 
+// Prints the voices of the engine kind, numbered as its voice number counts them.
+int ListVoices(int kind) {
+  std::vector<platform::ServiceVoice> voices;
+  if (!engines::ListPlatformVoices(kind, voices)) {
+    return DataError(kind == 5 ? "espeak-ng cannot start" : "speech-dispatcher does not answer");
+  }
+  for (std::size_t i = 0; i < voices.size(); ++i) {
+    std::printf("%zu\t%s\t%s\n", i + 1, voices[i].name.c_str(), voices[i].language.c_str());
+  }
+  return 0;
+}
+
+// Starts the platform voice of --engine as the settings would start it.
+void StartPlatformVoice(const SayOptions& options) {
+  speech::SpeechState& state = speech::State();
+  if (state.usingSpeechEngine) speech::EngineFinish();  // the settings' own engine gives way
+  const int rate = options.engineKind != speech::kEngineKindDefault && options.rate > 10 ? 0 : options.rate;
+  state.usingSpeechEngine = speech::EngineStart(options.voice, rate, options.pitch, state.engineOutputFile,
+                                                options.engineKind);
+  state.selectedEngineKind = options.engineKind;
+  if (!state.usingSpeechEngine) {
+    std::fprintf(stderr, "talira-say: the voice of engine %d cannot start; the diphone synthesizer speaks\n",
+                 options.engineKind);
+  }
+}
+
 int Run(const SayOptions& options, const std::vector<std::string>& lines,
         const platform::headless::HeadlessBackend* collecting, WavProgress& progress) {
+  if (options.listVoices) return ListVoices(options.engineKind);
   if (const int code = CheckSettingsAndData(options.speed); code != 0) return code;
   speech::SpeechInit(options.speed, speech::LookupSetting("TEMBRIKA", "DIRTEMBRIKA"));
   if (options.builtinEngine && !options.phonetic && !UseBuiltinEngine()) {
@@ -297,6 +359,7 @@ int Run(const SayOptions& options, const std::vector<std::string>& lines,
     return DataError("the built-in engine cannot start: the library " + tts::MbrolaLibraryName() +
                      ", its voice database or the engine's files in c:\\quiral\\dezizede are missing");
   }
+  if (IsPlatformVoiceKind(options.engineKind) && !options.phonetic) StartPlatformVoice(options);
   if (options.phonetic) {
     for (const std::string& line : lines) {
       std::printf("%s\n", Utf8(tts::TranslateToPhonetic(line)).c_str());
@@ -325,7 +388,7 @@ int main(int argc, char** argv) {
   if (const int code = ParseArguments(argc, argv, options); code != 0) return code;
   std::string input;
   std::string error;
-  if (!ReadInput(options, input, error)) return DataError(error);
+  if (!options.listVoices && !ReadInput(options, input, error)) return DataError(error);
   const std::vector<std::string> lines = InputLines(input);
 
   // The WAV file is never written over a folder (nor is the folder removed).

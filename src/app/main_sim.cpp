@@ -28,17 +28,31 @@ struct SimOptions {
   std::vector<std::string> programArguments;
 };
 
-void PrintUsage() {
-  std::fputs(
-      "usage: tembrika-sim [--keys SCRIPT | --keys-file FILE] [--clock YYYY-MM-DDTHH:MM:SS.cc]\n"
-      "                    [--log FILE] [--screen FILE] [--wav FILE] [--drive-c DIR] [--] [program arguments]\n"
-      "The clock starts at 2000-01-01T00:00:00.00 unless --clock sets it.\n",
-      stderr);
-}
+constexpr const char* kUsage =
+    "usage: tembrika-sim [--keys SCRIPT | --keys-file FILE] [--clock YYYY-MM-DDTHH:MM:SS.cc]\n"
+    "                    [--log FILE] [--screen FILE] [--wav FILE] [--drive-c DIR] [--] [program arguments]\n"
+    "\n"
+    "The stopwatch without a window or a sound card: keys come from the script, the\n"
+    "clock is virtual, and what the program writes and plays goes to the log.\n"
+    "\n"
+    "  --keys SCRIPT     keys, blank-separated: a character (a, B, *), \"text\", named\n"
+    "                    keys (F1..F12, Esc, Enter, Tab, Backspace, Space, arrows, Home,\n"
+    "                    End, PgUp, PgDn, Ins, Del) with Ctrl+ Alt+ Shift+; chord:fd\n"
+    "                    (braille keys together); @YYYY-MM-DDTHH:MM:SS.cc sets the\n"
+    "                    clock, +90s +250ms +5m +2h +1d advance it; !KEY cuts what plays\n"
+    "  --keys-file FILE  the script from a file (may span lines)\n"
+    "  --clock TIME      the clock at the start (default 2000-01-01T00:00:00.00)\n"
+    "  --log FILE        the log, one event a line (\"-\": the standard output)\n"
+    "  --screen FILE     the 25 rows of the screen at the end (\"-\": the standard output)\n"
+    "  --wav FILE        every sound played, as one 11025 Hz 8-bit mono WAV file\n"
+    "  --drive-c DIR     the folder used as drive C\n"
+    "  --help            this text\n"
+    "\n"
+    "The program arguments follow (the events file first); after -- they may begin\n"
+    "with '-'. The exit code is the program's; the log ends with \"exit <code>\".\n";
 
 bool Fail(const std::string& message) {
-  std::fprintf(stderr, "tembrika-sim: %s\n", message.c_str());
-  PrintUsage();
+  std::fprintf(stderr, "tembrika-sim: %s\n\n%s", message.c_str(), kUsage);
   return false;
 }
 
@@ -69,11 +83,17 @@ bool ParseArguments(int argc, char** argv, SimOptions& options) {
       ++i;
       break;
     }
-    if (arg.size() < 2 || arg.compare(0, 2, "--") != 0) break;
-    if (arg == "--help") {
-      PrintUsage();
+    if (arg.empty() || arg[0] != '-') break;
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
       std::exit(0);
     }
+    static const char* const kWithValue[] = {"--keys", "--keys-file", "--clock", "--log", "--screen", "--wav",
+                                              "--drive-c"};
+    bool known = false;
+    for (const char* option : kWithValue) known = known || arg == option;
+    // Not an option of ours: never taken for an events file name.
+    if (!known) return Fail("unknown option " + arg + " (a file whose name begins with '-' goes after --)");
     if (i + 1 >= argc) return Fail("missing value after " + arg);
     const std::string value = argv[++i];
     if (arg == "--keys") {
@@ -90,10 +110,8 @@ bool ParseArguments(int argc, char** argv, SimOptions& options) {
       options.screenPath = value;
     } else if (arg == "--wav") {
       options.backend.wavPath = value;
-    } else if (arg == "--drive-c") {
-      options.driveC = value;
     } else {
-      return Fail("unknown option " + arg);
+      options.driveC = value;
     }
   }
   for (; i < argc; ++i) options.programArguments.push_back(ProgramText(argv[i]));
@@ -108,7 +126,7 @@ bool ParseArguments(int argc, char** argv, SimOptions& options) {
   return true;
 }
 
-// The 25 rows of the screen, trailing blanks cut, UTF-8.
+// The 25 rows of the screen, trailing blanks cut, UTF-8 ("-": the standard output).
 bool WriteScreen(const std::string& path) {
   std::string text;
   for (int row = 1; row <= console::kRows; ++row) {
@@ -120,6 +138,10 @@ bool WriteScreen(const std::string& path) {
     cells.erase(last == std::string::npos ? 0 : last + 1);
     text += platform::Cp1252ToUtf8(cells);
     text += '\n';
+  }
+  if (path == "-") {
+    std::fflush(stdout);
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
   }
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
@@ -133,7 +155,9 @@ int main(int argc, char** argv) {
   SimOptions options;
   if (!ParseArguments(argc, argv, options)) return kUsageError;
   // The log is appended to; each run starts a new one.
-  if (!options.backend.logPath.empty()) std::remove(options.backend.logPath.c_str());
+  if (!options.backend.logPath.empty() && options.backend.logPath != "-") {
+    std::remove(options.backend.logPath.c_str());
+  }
   if (!options.driveC.empty()) {
     std::error_code error;
     const std::filesystem::path root = std::filesystem::absolute(options.driveC, error);

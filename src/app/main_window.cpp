@@ -1,4 +1,8 @@
 // tembrika: the stopwatch in a real window (the SDL backend; on Windows, the win32 one).
+//
+//   tembrika [--help | --version] [--] [events file]
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,17 +14,106 @@
 #include "platform/sdl/sdl_backend.h"
 #endif
 #include "platform/text_encoding.h"
+#include "speech/settings_lookup.h"
+#include "speech/speak_text.h"
+#include "speech/speech_startup.h"
+
+#ifndef TEMBRIKA_VERSION
+#define TEMBRIKA_VERSION "0"
+#endif
+
+namespace {
+
+constexpr int kUsageError = 2;
+constexpr int kNoDisplay = 1;
+
+constexpr const char* kUsage =
+    "usage: tembrika [--help | --version] [--] [EVENTS_FILE]\n"
+    "\n"
+    "A talking stopwatch: F7 starts and ends an event and speaks the elapsed\n"
+    "time, a letter files it with a comment, F1 lists the keys, F2 saves and\n"
+    "ends, Esc ends. Everything is spoken in Brazilian Portuguese.\n"
+    "\n"
+    "  EVENTS_FILE  the events file (its first 40 characters; default\n"
+    "               eventos.tpo in the working directory); after -- it may\n"
+    "               begin with '-'\n"
+    "  --help       this text\n"
+    "  --version    the program's version\n"
+    "\n"
+    "The window needs a graphical display (X11 or Wayland). The data (settings\n"
+    "file windows/TALIRA.INI, recordings, voices) is drive C: TALIRA_DRIVE_C\n"
+    "when set, else the installed data folder, else data/drive_c of the source\n"
+    "tree. TEMBRIKA_TRACE=1 writes what is shown and played to standard error.\n";
+
+// The program's own argument: cp1252 when the UTF-8 text fits, the bytes as
+// given otherwise.
+std::string ProgramText(const std::string& utf8) {
+  return platform::Utf8FitsCp1252(utf8) ? platform::Utf8ToCp1252(utf8) : utf8;
+}
+
+// Reads the options; returns -1 to run the program with `arguments`, or the
+// exit code.
+int ParseArguments(int argc, char** argv, std::vector<std::string>& arguments) {
+  int i = 1;
+  for (; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--") {
+      ++i;
+      break;
+    }
+    if (arg.empty() || arg[0] != '-') break;
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::printf("tembrika %s\n", TEMBRIKA_VERSION);
+      return 0;
+    }
+    // Not an option of ours: never taken for an events file name.
+    std::fprintf(stderr, "tembrika: unknown option %s (a file whose name begins with '-' goes after --)\n\n%s",
+                 arg.c_str(), kUsage);
+    return kUsageError;
+  }
+  for (; i < argc; ++i) arguments.push_back(ProgramText(argv[i]));
+  return -1;
+}
+
+#ifndef _WIN32  // Windows always has its desktop
+// Without a display the window would never be seen nor get a key: the user
+// hears why (on an invisible window, when the voice and the sound work) and
+// the program ends.
+int EndWithoutDisplay(const std::string& why) {
+  std::fprintf(stderr, "tembrika: needs a graphical display (X11 or Wayland) for its window: %s\n", why.c_str());
+  std::fflush(stderr);
+  try {
+    app::StartModules();
+    speech::SpeechInit(0, speech::LookupSetting("TEMBRIKA", "DIRTEMBRIKA"));
+    speech::SpeakText(platform::Utf8ToCp1252("O Tembrika precisa de uma tela gráfica"));
+    speech::SpeechShutdown();
+  } catch (const platform::ProcessExit&) {
+    // The voice could not start: the message stays written only.
+  }
+  try {
+    app::ShutDownModules(false);
+  } catch (const platform::ProcessExit&) {
+  }
+  return kNoDisplay;
+}
+#endif
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    arguments.push_back(platform::Utf8FitsCp1252(arg) ? platform::Utf8ToCp1252(arg) : arg);
-  }
+  const int code = ParseArguments(argc, argv, arguments);
+  if (code >= 0) return code;
 #ifdef _WIN32
   platform::win32::Install();
 #else
   platform::sdl::Install();
+  std::string why;
+  if (!platform::sdl::DisplayAvailable(why)) return EndWithoutDisplay(why);
 #endif
   return app::RunProgram(arguments);
 }

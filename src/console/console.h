@@ -53,6 +53,11 @@ std::uint8_t CurrentAttribute();
 using WaveDoneHandler = std::function<void(std::uintptr_t, platform::WaveBlock*)>;
 void SetWaveDoneHook(WaveDoneHandler handler);
 
+// The platform voices' notice handler: what happened (a SpeechNotice) and the
+// text it is about.
+using SpeechNoticeHandler = std::function<void(std::uintptr_t notice, std::uintptr_t text)>;
+void SetSpeechNoticeHook(SpeechNoticeHandler handler);
+
 // The window procedure: every message taken by a pump goes through it.
 void ConsoleWindowProc(const platform::Message& msg);
 

@@ -46,6 +46,7 @@ struct WindowState {
   SizeLimits limits;
   bool waveHookSet = false;
   WaveDoneHandler waveDone;
+  SpeechNoticeHandler speechNotice;
   bool magnifierActive = false;
 };
 WindowState& Window();

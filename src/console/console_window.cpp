@@ -183,6 +183,8 @@ void SetWaveDoneHook(WaveDoneHandler handler) {
   w.waveHookSet = true;
 }
 
+void SetSpeechNoticeHook(SpeechNoticeHandler handler) { Window().speechNotice = std::move(handler); }
+
 void ConsoleWindowProc(const platform::Message& msg) {
   WindowState& w = Window();
   if (!w.handlerAttached) {
@@ -235,6 +237,13 @@ void ConsoleWindowProc(const platform::Message& msg) {
         w.waveDone(msg.a, reinterpret_cast<platform::WaveBlock*>(msg.b));
       } else {
         platform::DefaultHandling(msg);
+      }
+      break;
+    case platform::kMsgSpeechNotice:
+      if (w.speechNotice) {
+        // The handler may pump messages itself: it must not be replaced under it.
+        const SpeechNoticeHandler handler = w.speechNotice;
+        handler(msg.a, msg.b);
       }
       break;
     default:

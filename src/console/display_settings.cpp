@@ -1,5 +1,7 @@
 // The console's look and behaviour from the settings file: colours, font,
 // scrolling, magnifier, window placement and braille entry mode.
+#include <algorithm>
+#include <cstdint>
 #include <limits>
 
 #include "console/console_internal.h"
@@ -26,6 +28,18 @@ int HexDigit(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
+}
+
+// No screen is larger than this; a work area the platform reports beyond it
+// is taken as this.
+constexpr int kMaxScreenPixels = 16384;
+
+// A font size from the settings file, kept to what the screen can show: a
+// cell no larger than the work area (negative sizes, the character's height,
+// likewise). Anything larger would only make the window's sizes overflow.
+std::int32_t FitFontSize(std::int32_t value, int workPixels) {
+  const std::int32_t limit = std::clamp(workPixels, 1, kMaxScreenPixels);
+  return std::clamp(value, -limit, limit);
 }
 
 std::string_view TrimBlanksAndControls(std::string_view s) {
@@ -102,8 +116,10 @@ void ReadDisplaySettings() {
   std::int32_t foreground = 7;
 
   const platform::Rect work = platform::WorkArea();
-  const int workWidth = work.right - work.left;
-  const int workHeight = work.bottom - work.top;
+  const int workWidth =
+      static_cast<int>(std::clamp<std::int64_t>(std::int64_t{work.right} - work.left, 1, kMaxScreenPixels));
+  const int workHeight =
+      static_cast<int>(std::clamp<std::int64_t>(std::int64_t{work.bottom} - work.top, 1, kMaxScreenPixels));
 
   std::string v = ReadValue("VIDEO", "TABCORES", "0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15");
   if (!v.empty()) ParseColourTable(v, d.colourMap);
@@ -128,10 +144,19 @@ void ReadDisplaySettings() {
 
   d.fontFace = ReadValue("VIDEO", "FONTE", "Lucida Console");
 
+  // The computed size keeps the design's proportions, but never more than
+  // lets 80 x 25 cells (with the window's frame) fit the work area: 13
+  // pixels on a 1024-pixel screen would cut off column 80.
+  const platform::FrameMetrics frame = platform::GetFrameMetrics();
+  const int gridWidth = std::max(1, workWidth - 2 * std::clamp(frame.frameWidth, 0, kMaxScreenPixels));
+  const int gridHeight = std::max(1, workHeight - 2 * std::clamp(frame.frameHeight, 0, kMaxScreenPixels) -
+                                         std::clamp(frame.captionHeight, 0, kMaxScreenPixels));
   v = ReadValue("VIDEO", "LARGURALETRA", "");
-  d.fontWidth = v.empty() ? (13 * workWidth) / 1024 : ParseInteger(v).value;
+  d.fontWidth = v.empty() ? std::max(1, std::min((13 * workWidth) / 1024, gridWidth / kColumns))
+                          : FitFontSize(ParseInteger(v).value, workWidth);
   v = ReadValue("VIDEO", "ALTURALETRA", "");
-  d.fontHeight = v.empty() ? (28 * workHeight) / 734 : ParseInteger(v).value;
+  d.fontHeight = v.empty() ? std::max(1, std::min((28 * workHeight) / 734, gridHeight / kRows))
+                           : FitFontSize(ParseInteger(v).value, workHeight);
 
   // A weight only when the file sets one: without it the face's normal
   // weight is used.

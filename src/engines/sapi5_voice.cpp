@@ -1,19 +1,182 @@
+// The SAPI 5 and SAPI 5.4 forms: one adapter, twice. SAPI 5 stands on
+// espeak-ng in process, whose samples this adapter plays through the wave
+// output (so a key cuts them with the rest of the program's sound); SAPI 5.4
+// stands on speech-dispatcher, which plays its own sound.
 #include "engines/sapi5_voice.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "console/console.h"
+#include "engines/platform_voice.h"
+#include "platform/platform.h"
+#include "recorded/wav_output.h"
 
 namespace engines {
 
-// No platform voice can start yet: free text stays with the diphone
-// synthesizer, and the dispatcher calls nothing else.
-bool StartSapi5Voice(int, int, int, const std::string&) { return false; }
-void SpeakSapi5(std::string_view) {}
-bool Sapi5Busy() { return false; }
-void StopSapi5() {}
-void FinishSapi5Voice() {}
+namespace {
 
-bool StartSapi54Voice(int, int, int, const std::string&) { return false; }
-void SpeakSapi54(std::string_view) {}
-bool Sapi54Busy() { return false; }
-void StopSapi54() {}
-void FinishSapi54Voice() {}
+constexpr int kLowestRate = -10;
+constexpr int kHighestRate = 10;
+constexpr int kBusyWaitSteps = 4;  // the busy test waits at most 4 x 5 ms
+constexpr std::uint16_t kBusyWaitStepMs = 5;
+constexpr std::uint16_t kStopPauseMs = 50;
+constexpr std::uint16_t kFinishPauseMs = 300;
+
+class Sapi5Adapter {
+ public:
+  Sapi5Adapter(const char* kindLabel, platform::SpeechServiceKind serviceKind)
+      : kindLabel_(kindLabel), serviceKind_(serviceKind) {}
+
+  bool Start(int voice, int rate) {
+    if (voice_) Finish();
+    std::unique_ptr<platform::SpeechService> opened = platform::OpenSpeechService(serviceKind_);
+    bool outOfRange = false;
+    if (!opened || !SelectNumberedVoice(*opened, voice, AboveCount::FirstVoice, outOfRange)) return false;
+    // A number outside 1..count speaks with voice 1 at rate 0.
+    if (outOfRange) rate = 0;
+    // A rate outside the form's scale is refused: the voice keeps its own.
+    if (rate >= kLowestRate && rate <= kHighestRate) opened->SetRate(Sapi5RatePercent(rate));
+    voice_ = std::move(opened);
+    speaking_.clear();
+    samples_.clear();
+    liveFrom_ = 1;
+    lastText_ = 0;
+    Listen();
+    return true;
+  }
+
+  void Speak(std::string_view text) {
+    if (!voice_) return;
+    const std::string spoken = text.empty() ? std::string(" ") : std::string(text);
+    Listen();
+    platform::TraceEngine(kindLabel_, spoken);
+    const std::uint32_t taken = voice_->Speak(spoken);
+    if (taken == 0) {
+      platform::DefaultBeep();
+      return;
+    }
+    lastText_ = std::max(lastText_, taken);
+    speaking_.insert(taken);
+  }
+
+  bool Busy() {
+    if (!voice_) return false;
+    for (int step = 0; step < kBusyWaitSteps && Speaking(); ++step) {
+      if (console::KeyWaiting()) break;  // the caller stops the speech at once
+      platform::Sleep(kBusyWaitStepMs);
+      console::PumpMessages();
+    }
+    if (!Speaking()) return false;
+    platform::PostMessage(platform::kMsgEngineWake);
+    return true;
+  }
+
+  void Stop() {
+    if (voice_) voice_->Cancel();
+    liveFrom_ = lastText_ + 1;
+    speaking_.clear();
+    samples_.clear();
+    if (voice_ && !voice_->PlaysItself()) recorded::StopWav();
+    console::Pause(kStopPauseMs);
+  }
+
+  void Finish() {
+    while (Busy()) console::Pause(kFinishPauseMs);
+    console::SetSpeechNoticeHook(nullptr);
+    voice_.reset();
+    speaking_.clear();
+    samples_.clear();
+  }
+
+ private:
+  void Listen() {
+    console::SetSpeechNoticeHook([this](std::uintptr_t notice, std::uintptr_t text) { OnNotice(notice, text); });
+  }
+
+  void OnNotice(std::uintptr_t notice, std::uintptr_t text) {
+    if (!voice_) return;
+    switch (notice) {
+      case platform::kNoticeSamples:
+        TakeSamples();
+        break;
+      case platform::kNoticeEnd:
+      case platform::kNoticeCancel:
+        if (!voice_->PlaysItself()) TakeSamples();
+        speaking_.erase(static_cast<std::uint32_t>(text));
+        break;
+      default:
+        break;
+    }
+  }
+
+  void TakeSamples() {
+    for (platform::SampleChunk& chunk : voice_->TakeSamples()) {
+      if (chunk.text < liveFrom_) continue;
+      const auto* bytes = reinterpret_cast<const std::uint8_t*>(chunk.samples.data());
+      samples_.insert(samples_.end(), bytes, bytes + chunk.samples.size() * sizeof(std::int16_t));
+    }
+    Feed();
+  }
+
+  // Hands the samples to the wave output as far as its blocks are free.
+  void Feed() {
+    if (feeding_ || samples_.empty()) return;
+    feeding_ = true;
+    if (recorded::SetWavFormat(voice_->SampleRate(), 16, 1) == 0) {
+      while (!samples_.empty() && recorded::QueuedWavBlocks() < recorded::kWavSlots) {
+        const std::size_t n = std::min<std::size_t>(samples_.size(), recorded::kWavBlockBytes & ~1u);
+        if (!recorded::QueueWavBlock(samples_.data(), static_cast<std::uint32_t>(n))) break;
+        samples_.erase(samples_.begin(), samples_.begin() + static_cast<std::ptrdiff_t>(n));
+      }
+    } else {
+      samples_.clear();  // no device: the text is not heard, and nothing waits for it
+    }
+    feeding_ = false;
+  }
+
+  bool Speaking() {
+    if (!voice_) return false;
+    if (voice_->PlaysItself()) return !speaking_.empty();
+    Feed();
+    return !speaking_.empty() || !samples_.empty() || recorded::QueuedWavBlocks() > 0;
+  }
+
+  const char* kindLabel_;
+  platform::SpeechServiceKind serviceKind_;
+  std::unique_ptr<platform::SpeechService> voice_;
+  std::set<std::uint32_t> speaking_;  // texts taken and not yet ended
+  std::vector<std::uint8_t> samples_;  // 16-bit samples not yet handed to the wave output
+  std::uint32_t lastText_ = 0;
+  std::uint32_t liveFrom_ = 1;  // notices of texts below this belong to stopped speech
+  bool feeding_ = false;
+};
+
+Sapi5Adapter& Sapi5() {
+  static Sapi5Adapter adapter("5", platform::SpeechServiceKind::InProcess);
+  return adapter;
+}
+
+Sapi5Adapter& Sapi54() {
+  static Sapi5Adapter adapter("54", platform::SpeechServiceKind::Dispatcher);
+  return adapter;
+}
+
+}  // namespace
+
+bool StartSapi5Voice(int voice, int rate, int, const std::string&) { return Sapi5().Start(voice, rate); }
+void SpeakSapi5(std::string_view text) { Sapi5().Speak(text); }
+bool Sapi5Busy() { return Sapi5().Busy(); }
+void StopSapi5() { Sapi5().Stop(); }
+void FinishSapi5Voice() { Sapi5().Finish(); }
+
+bool StartSapi54Voice(int voice, int rate, int, const std::string&) { return Sapi54().Start(voice, rate); }
+void SpeakSapi54(std::string_view text) { Sapi54().Speak(text); }
+bool Sapi54Busy() { return Sapi54().Busy(); }
+void StopSapi54() { Sapi54().Stop(); }
+void FinishSapi54Voice() { Sapi54().Finish(); }
 
 }  // namespace engines

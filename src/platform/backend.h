@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/platform.h"
+#include "platform/speech/speech_service.h"
 
 namespace platform {
 
@@ -78,6 +79,8 @@ class Backend {
 
   // message box (modal); backends without a screen leave it out
   virtual void ShowMessageBox(std::string_view /*cp1252*/) {}
+  // speech services; a backend without them has none
+  virtual std::unique_ptr<SpeechService> OpenSpeechService(SpeechServiceKind) { return nullptr; }
 };
 
 // Installs the backend every operation forwards to (replacing the previous

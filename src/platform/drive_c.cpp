@@ -102,6 +102,13 @@ bool DriveCRootFromEnvironment() { return State().rootOverride.empty() && DriveC
 std::string DefaultDriveCRoot() {
   // On Windows drive C is the machine's own.
   if (std::optional<std::string> own = native::SystemDriveC()) return *own;
+  // The installed data folder: beside the installed program (so that an
+  // installation moved to another prefix keeps its data), else where the
+  // build said it would be.
+  if (const std::string program = ExecutablePath(); !program.empty()) {
+    const std::string installed = program.substr(0, program.rfind('/')) + "/../share/tembrika/drive_c";
+    if (native::KindOf(installed) == native::Kind::Folder) return installed;
+  }
 #ifdef TEMBRIKA_INSTALLED_DRIVE_C
   if (native::KindOf(TEMBRIKA_INSTALLED_DRIVE_C) == native::Kind::Folder) return WithoutTrailingSlash(TEMBRIKA_INSTALLED_DRIVE_C);
 #endif

@@ -37,6 +37,7 @@ enum MessageId : std::uint32_t {
   kMsgWaveDone = 957,    // b = the finished WaveBlock*
   kMsgSpeechStopped = 1123,
   kMsgEngineWake = 2980,
+  kMsgSpeechNotice = 40,  // a = SpeechNotice, b = the text's number (speech/speech_service.h)
 };
 
 struct Rect {

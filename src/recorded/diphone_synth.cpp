@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 
+#include "console/console.h"
 #include "platform/platform.h"
 #include "recorded/wav_output.h"
 #include "speech/speech_prompts.h"
@@ -127,23 +128,31 @@ void FlushSpeech() {
 }
 
 // Makes room for n more samples: the buffer is played first when they would
-// not fit. n never exceeds one part (callers cut longer pieces).
-void EnsureRoom(std::size_t n) {
-  if (S().writePos + n >= kSpeechBufferBytes) {
-    FlushSpeech();
-    speech::WaitWhileSpeechBusy();
-  }
+// not fit. n never exceeds one part (callers cut longer pieces). True when the
+// buffer was played.
+bool EnsureRoom(std::size_t n) {
+  if (S().writePos + n < kSpeechBufferBytes) return false;
+  FlushSpeech();
+  speech::WaitWhileSpeechBusy();
+  return true;
 }
 
+// Appends n div 100 blocks of silence. A silence longer than the buffer is
+// played part by part. Once a key waits, whatever is played next is cut at
+// once: the silence is dropped (before it starts, or after the part that the
+// key cut), so that a long pause never outlasts the key.
 void AppendSilence(std::size_t n) {
   DiphoneSynthState& s = S();
   const std::size_t blocks = n / kSilenceStep;
+  if (blocks == 0 || console::KeyWaiting()) return;
+  std::size_t appended = 0;
   for (std::size_t i = 0; i < blocks; ++i) {
-    EnsureRoom(kSilenceStep);
+    if (EnsureRoom(kSilenceStep) && console::KeyWaiting()) break;
     std::fill_n(s.output.begin() + static_cast<std::ptrdiff_t>(s.writePos), kSilenceStep, 128);
     s.writePos += kSilenceStep;
+    ++appended;
   }
-  if (blocks > 0) Trace(SynthEvent::Kind::Silence, {}, blocks * kSilenceStep);
+  if (appended > 0) Trace(SynthEvent::Kind::Silence, {}, appended * kSilenceStep);
 }
 
 void AppendNoise() {
@@ -167,6 +176,22 @@ std::size_t AppendFromFile(platform::InputFile& file, std::size_t count) {
 }
 
 // ---- diphones and recorded letters ---------------------------------------------------
+// A diphone cut short ends wherever the cut falls, most often in the middle of a
+// voice period, and the next piece starts near silence: the jump between them
+// is a click. The last samples of a cut piece (the `count` just appended) fade
+// to silence instead.
+void FadeOutCut(std::size_t count) {
+  DiphoneSynthState& s = S();
+  const std::size_t fade = std::min(count, kCutFadeSamples);
+  std::uint8_t* end = s.output.data() + s.writePos;
+  for (std::size_t i = 1; i <= fade; ++i) {
+    // The i-th sample from the end keeps (i - 1) / fade of its distance from 128.
+    const int centred = static_cast<int>(end[-static_cast<std::ptrdiff_t>(i)]) - 128;
+    const auto scaled = static_cast<int>(centred * static_cast<long>(i - 1) / static_cast<long>(fade));
+    end[-static_cast<std::ptrdiff_t>(i)] = static_cast<std::uint8_t>(128 + scaled);
+  }
+}
+
 const DiphoneRecord* FindRecord(const std::string& key) {
   const std::vector<DiphoneRecord>& index = S().index;
   std::size_t low = 0;
@@ -201,6 +226,7 @@ bool FindDiphone(std::string key, int level, double share) {
   if (wanted > 0 && s.sampleFile && s.sampleFile->Seek(record->offset)) {
     got = AppendFromFile(*s.sampleFile, static_cast<std::size_t>(wanted));
   }
+  if (static_cast<std::int64_t>(got) < length) FadeOutCut(got);
   Trace(SynthEvent::Kind::Diphone, key, got);
   return true;
 }
@@ -519,7 +545,7 @@ void SetDiphoneTiming(std::int32_t cut, std::int32_t minimum, std::int32_t wordG
   DiphoneSynthState& s = S();
   s.timing.cut = std::max(cut, 0);
   s.timing.minimum = std::max(minimum, 0);
-  s.timing.wordGap = std::max(wordGap, 0);
+  s.timing.wordGap = std::clamp<std::int32_t>(wordGap, 0, kMaxWordGap);
   SetShortenSpeech(shortenSpeech);
   SetRaisedRate(raisedRate);
 }

@@ -26,6 +26,10 @@ inline constexpr std::size_t kMaxPhoneticPiece = 12;
 inline constexpr std::size_t kMaxDiphoneKey = 12;
 inline constexpr std::size_t kNoiseSamples = 300;
 inline constexpr std::size_t kSilenceStep = 100;
+// The longest word gap: one part of speech (about 5.8 s); larger settings are cut to it.
+inline constexpr std::int32_t kMaxWordGap = 63900;
+// Samples (4 ms) over which a diphone cut short fades to silence.
+inline constexpr std::size_t kCutFadeSamples = 44;
 
 // One record of the index file.
 struct DiphoneRecord {
@@ -60,8 +64,9 @@ const std::string& DiphoneStartError();
 bool LoadDiphoneVoice();
 
 // ---- settings -------------------------------------------------------------------
-// Cut, minimum and word gap in samples (negative values count as 0), and the
-// wave output's ShortenSpeech and RaisedRate switches.
+// Cut, minimum and word gap in samples (negative values count as 0, a word gap
+// above kMaxWordGap as kMaxWordGap), and the wave output's ShortenSpeech and
+// RaisedRate switches.
 void SetDiphoneTiming(std::int32_t cut, std::int32_t minimum, std::int32_t wordGap,
                       bool shortenSpeech, bool raisedRate);
 struct DiphoneTiming {

@@ -137,6 +137,29 @@ TEST_F(TaliraSayTest, WavHoldsTheSpeech) {
   EXPECT_EQ(ReadFile(piped), ReadFile(dir_ / "s3.wav"));
 }
 
+// Each speed is a similar step faster than the one before (about 1.2 times), the
+// fastest included.
+TEST_F(TaliraSayTest, EachSpeedIsASimilarStepFaster) {
+  const std::string text =
+      "A corrida começou às oito horas, e cada atleta levava um cronômetro no pulso. "
+      "O primeiro grupo saiu do parque central e subiu a ladeira da igreja. Depois da "
+      "prova, as famílias se reuniram na praça para um café com pão de queijo.";
+  double seconds[6] = {};
+  for (int speed = 1; speed <= 5; ++speed) {
+    const fs::path wav = dir_ / ("s" + std::to_string(speed) + ".wav");
+    const SayRun run = Say("--speed " + std::to_string(speed) + " --wav " + Quote(wav.string()) + " " + Quote(text));
+    ASSERT_EQ(run.code, 0) << run.errors;
+    const std::optional<std::size_t> samples = WavSamples(wav);
+    ASSERT_TRUE(samples.has_value()) << speed;
+    seconds[speed] = static_cast<double>(*samples) / 11025.0;
+  }
+  for (int speed = 2; speed <= 5; ++speed) {
+    const double step = seconds[speed - 1] / seconds[speed];
+    EXPECT_GT(step, 1.1) << "speed " << speed << ": " << seconds[speed] << " s after " << seconds[speed - 1];
+    EXPECT_LT(step, 1.35) << "speed " << speed << ": " << seconds[speed] << " s after " << seconds[speed - 1];
+  }
+}
+
 TEST_F(TaliraSayTest, MissingSettingsOrDataAreTold) {
   const fs::path empty = dir_ / "c";
   fs::create_directories(empty / "windows");
@@ -344,6 +367,25 @@ TEST_F(TaliraSayTest, BuiltinEngineWritesItsOwnFormat) {
   EXPECT_EQ(std::system(command.c_str()), 0);
   EXPECT_NE(ReadFile(dir_ / "err2.txt").find("none.so"), std::string::npos);
 #endif
+}
+
+TEST_F(TaliraSayTest, PlatformVoiceOptions) {
+  for (const char* arguments : {"--engine 7 oi", "--engine x oi", "--list-voices", "--voice", "--engine 5 --wav x.wav oi"}) {
+    SCOPED_TRACE(arguments);
+    EXPECT_EQ(Say(arguments).code, 2);
+  }
+  // espeak-ng's voices, in process: a Brazilian Portuguese voice is number 1.
+  SayRun run = Say("--list-voices --engine 5");
+  ASSERT_EQ(run.code, 0) << run.errors;
+  ASSERT_FALSE(run.out.empty());
+  EXPECT_TRUE(run.out[0].starts_with("1\t")) << run.out[0];
+  EXPECT_NE(run.out[0].find("pt-br"), std::string::npos) << run.out[0];
+  // No speech-dispatcher at the address: told at once.
+  ::setenv("SPEECHD_ADDRESS", ("unix_socket:" + (dir_ / "none.sock").string()).c_str(), 1);
+  run = Say("--list-voices --engine 54");
+  ::unsetenv("SPEECHD_ADDRESS");
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.errors.find("speech-dispatcher does not answer"), std::string::npos) << run.errors;
 }
 
 }  // namespace

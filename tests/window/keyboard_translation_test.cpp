@@ -152,3 +152,35 @@ TEST(KeyboardTranslation, KeyUps) {
 
 }  // namespace
 }  // namespace platform::sdl
+
+namespace platform::sdl {
+namespace {
+
+// Ctrl+Alt+Shift with F9, F11 or F12 is the program's Ctrl+Alt chord (the
+// desktop keeps Ctrl+Alt+F-keys); Shift stays with any other key.
+TEST(KeyboardTranslation, CtrlAltShiftStandsForTheDesktopsCtrlAltChords) {
+  constexpr Modifiers kCtrlAltShift{true, true, true};
+  struct Case {
+    int vk;
+    Modifiers mods, delivered;
+  } const cases[] = {
+      {kVkF1 + 8, kCtrlAltShift, kCtrlAlt},  {kVkF1 + 10, kCtrlAltShift, kCtrlAlt},
+      {kVkF12, kCtrlAltShift, kCtrlAlt},     {kVkF1 + 8, kCtrlAlt, kCtrlAlt},
+      {kVkF1 + 9, kCtrlAltShift, kCtrlAltShift}, {kVkF1, kCtrlAltShift, kCtrlAltShift},
+      {kVkF1 + 8, Modifiers{true, true, false}, Modifiers{true, true, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.vk);
+    KeyboardTranslator keyboard;
+    std::vector<KeyedMessage> out;
+    keyboard.KeyDown(c.vk, c.mods, out);
+    keyboard.KeyUp(c.vk, c.mods, out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].msg.a, static_cast<std::uintptr_t>(c.vk));
+    EXPECT_EQ(out[0].mods, c.delivered);
+    EXPECT_EQ(out[1].mods, c.delivered);
+  }
+}
+
+}  // namespace
+}  // namespace platform::sdl

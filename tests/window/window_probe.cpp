@@ -17,6 +17,8 @@
 //                                  disk driver writing it to FILE)
 //
 // Prints one line per failed check and exits 1 when any failed.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -26,6 +28,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "platform/backend.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
 #include "xwd_image.h"
@@ -85,22 +88,39 @@ void CheckWaveDevice() {
 }
 
 // What the device played, through SDL's disk audio driver (its output file
-// holds every byte the device was given): the blocks' bytes, in order and
-// without a gap, all of them although the device closes right after the
-// last block is reported done.
-void CheckPlayedBytes(const std::string& outputFile) {
+// holds every byte the device was given, in the device's own format, 44100 Hz
+// 16-bit stereo): sounds of three formats, each opened, played and closed
+// right after its last block is reported done, the next opened at once, as
+// the program plays its prompts. The output must hold all of them, converted,
+// without a byte lost and without silence between them; the file is complete
+// once the backend (and with it the real device) is gone.
+struct PlayedSound {
+  platform::WaveFormat format;
+  std::size_t firstLength, secondLength;  // bytes of its two blocks
+};
+constexpr PlayedSound kPlayedSounds[] = {
+    {{11025, 8, 1}, 1500, 1201}, {{22050, 16, 2}, 4000, 2400}, {{16000, 16, 1}, 3000, 1000}, {{11025, 8, 1}, 900, 700}};
+
+void PlaySoundsBackToBack() {
   using namespace platform;
-  struct Case {
-    WaveFormat format;
-    std::size_t firstLength, secondLength;
-  } const cases[] = {{{11025, 8, 1}, 1500, 1201}, {{22050, 16, 2}, 4000, 2400}};
-  for (const Case& c : cases) {
-    const std::string name = std::to_string(c.format.rate) + " Hz " + std::to_string(c.format.bits) + "-bit " +
-                             std::to_string(c.format.channels) + "-channel";
+  for (const PlayedSound& c : kPlayedSounds) {
+    // A square wave that never rests at the silence level.
+    const int frame = c.format.channels * c.format.bits / 8;
     std::vector<std::uint8_t> sound(c.firstLength + c.secondLength);
-    for (std::size_t i = 0; i < sound.size(); ++i) sound[i] = static_cast<std::uint8_t>(i * 7 % 251 + 1);
+    for (std::size_t i = 0; i < sound.size(); i += static_cast<std::size_t>(frame)) {
+      const bool high = (i / static_cast<std::size_t>(frame)) / 8 % 2 == 0;
+      for (int k = 0; k < frame; k += c.format.bits / 8) {
+        if (c.format.bits == 8) {
+          sound[i + static_cast<std::size_t>(k)] = high ? 200 : 56;
+        } else {
+          const std::int16_t v = high ? 12000 : -12000;
+          sound[i + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(v & 0xFF);
+          sound[i + static_cast<std::size_t>(k) + 1] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
+        }
+      }
+    }
     if (WaveOpen(c.format) != kWaveOk) {
-      Check(false, name + ": the device opens");
+      Check(false, std::to_string(c.format.rate) + " Hz: the device opens");
       continue;
     }
     WaveBlock first{sound.data(), static_cast<std::uint32_t>(c.firstLength), 1, 0};
@@ -113,14 +133,40 @@ void CheckPlayedBytes(const std::string& outputFile) {
     while (done < 2) {
       if (NextMessage().id == kMsgWaveDone) ++done;
     }
-    WaveClose();  // the driver's file is complete once the device is closed
-    std::ifstream in(outputFile, std::ios::binary);
-    const std::string played((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string expected(sound.begin(), sound.end());
-    Check(played.find(expected) != std::string::npos,
-          name + ": both blocks were played whole, in order, without a gap (" +
-              std::to_string(played.size()) + " bytes out)");
+    WaveClose();
   }
+}
+
+void CheckPlayedSounds(const std::string& outputFile) {
+  std::ifstream in(outputFile, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<int> left;  // the left channel
+  for (std::size_t i = 0; i + 3 < bytes.size(); i += 4) {
+    left.push_back(static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[i]) |
+                                             (static_cast<std::uint8_t>(bytes[i + 1]) << 8)));
+  }
+  auto loud = [](int v) { return v > 2000 || v < -2000; };
+  std::size_t begin = 0;
+  while (begin < left.size() && !loud(left[begin])) ++begin;
+  std::size_t end = left.size();
+  while (end > begin && !loud(left[end - 1])) --end;
+  double expected = 0;
+  for (const PlayedSound& c : kPlayedSounds) {
+    const int frame = c.format.channels * c.format.bits / 8;
+    expected += static_cast<double>(c.firstLength + c.secondLength) / frame / c.format.rate * 44100.0;
+  }
+  // The longest quiet run inside: a square wave crosses zero, it never rests there.
+  std::size_t quiet = 0, longest = 0;
+  for (std::size_t i = begin; i < end; ++i) {
+    quiet = loud(left[i]) ? 0 : quiet + 1;
+    longest = std::max(longest, quiet);
+  }
+  const double heard = static_cast<double>(end - begin);
+  Check(heard > expected - 44.1 && heard < expected + 44.1,
+        "every byte of the four sounds was played (" + std::to_string(static_cast<long>(heard)) + " of " +
+            std::to_string(static_cast<long>(expected)) + " frames at 44100 Hz)");
+  Check(longest < 44, "no silence between the sounds (the longest quiet run: " + std::to_string(longest) +
+                          " frames)");
 }
 
 struct Layout {
@@ -294,7 +340,9 @@ int main(int argc, char** argv) {
   }
   if (argc == 3 && std::string(argv[1]) == "--sound-to-disk") {
     platform::sdl::Install();
-    CheckPlayedBytes(argv[2]);
+    PlaySoundsBackToBack();
+    platform::InstallBackend(nullptr);  // closes the real device: the file is complete
+    CheckPlayedSounds(argv[2]);
     std::printf(g_failures == 0 ? "PASS\n" : "FAILED: %d checks\n", g_failures);
     return g_failures == 0 ? 0 : 1;
   }

@@ -45,7 +45,7 @@ VOICE = b"pt-br"
 # Speaking rate (espeak-ng words per minute) of each database; faster speeds get
 # shorter units.
 DATABASES = [("DIFONES1", 130), ("DIFONES2", 155), ("DIFONES3", 180),
-             ("DIFONES4", 205), ("DIFONES5", 230)]
+             ("DIFONES4", 205), ("DIFONES5", 280)]
 MAX_NAME = 8
 MAX_KEY = 12                 # the synthesizer cuts keys to this length
 MAX_UNIT = 65535
@@ -268,10 +268,15 @@ _INIT_PHONEME_EVENTS = 1
 _CHARS_UTF8 = 1
 _PHONEME_INPUT = 0x100
 _PARAM_RATE = 1
+_PARAM_PITCH = 3
 _PARAM_RANGE = 4
 # Pitch range of the units: flat. The synthesizer glues syllables without changing
 # their pitch, so units that each fall as an isolated word would jump at every join.
 PITCH_RANGE = 0
+# Base pitch of the units (espeak-ng's scale, 50 by default): 62 puts the flat voice
+# at 102 Hz, the median pitch of the recorded prompts and numbers spoken around it
+# (tools/diphones/measure_pitch.py), so the voice does not drop at every boundary.
+PITCH = 62
 
 
 class Speaker:
@@ -285,6 +290,7 @@ class Speaker:
         if self.lib.espeak_SetVoiceByName(VOICE) != 0:
             raise RuntimeError("espeak-ng has no pt-br voice")
         self.lib.espeak_SetParameter(_PARAM_RATE, words_per_minute, 0)
+        self.lib.espeak_SetParameter(_PARAM_PITCH, PITCH, 0)
         self.lib.espeak_SetParameter(_PARAM_RANGE, PITCH_RANGE, 0)
         self.audio: list[int] = []
         self.events: list[tuple[str, int]] = []
@@ -396,11 +402,13 @@ def render_unit(key: str) -> tuple[str, bytes]:
 
 
 def build_database(keys: list[str], words_per_minute: int, jobs: int) -> tuple[bytes, bytes]:
-    """The .IND and .DIF bytes of one database. Keys that sound the same (the same
-    carrier) share their samples."""
-    by_carrier: dict[str, str] = {}
+    """The .IND and .DIF bytes of one database. Keys that sound the same share their
+    samples: the same carrier cut at the same phonemes ("$KA" and "$CA", "$I" and
+    "$ICIRC"). The same carrier cut elsewhere is another unit: "$A" and "$AT" are both
+    cut out of "'at&", the one before the t, the other after it."""
+    by_carrier: dict[tuple[str, int, int, bool], str] = {}
     for key in keys:
-        by_carrier.setdefault(carrier_for(key)[0], key)
+        by_carrier.setdefault(carrier_for(key), key)
     with ProcessPoolExecutor(max_workers=jobs, initializer=_start_worker,
                              initargs=(words_per_minute,)) as pool:
         rendered = dict(pool.map(render_unit, sorted(by_carrier.values()), chunksize=16))
@@ -411,7 +419,7 @@ def build_database(keys: list[str], words_per_minute: int, jobs: int) -> tuple[b
     upper_to_key = {k.upper(): k for k in sorted(keys)}
     for name in names:
         key = upper_to_key[name.decode("ascii")]
-        source = by_carrier[carrier_for(key)[0]]
+        source = by_carrier[carrier_for(key)]
         if source not in placed:
             samples = rendered[source]
             placed[source] = (len(dif), len(samples))

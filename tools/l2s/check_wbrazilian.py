@@ -17,7 +17,7 @@ the two systems write differently for the same sound:
     upper case when it carries the stress; a stressed vowel starts a group of
     its own (hiatus: "pa-Is");
   - open and closed e / o are one vowel (the "strict" figure keeps them apart);
-    reduced final vowels are i / u;
+    reduced final vowels are i / u (the reduced final a is counted apart);
     l and a nasal consonant after a vowel and before a consonant (or the end)
     are parts of the vowel group (a glide, the nasal mark).
 
@@ -333,7 +333,14 @@ def main():
     full = seg = stress = strict = 0
     mismatches = []
     confusions = collections.Counter()
+    final_a_total = final_a_same = 0
     for w, o, t in zip(words, ours, theirs):
+        if w.endswith(('a', 'as')) and not w.endswith(('ã', 'ãs')):
+            # espeak-ng writes the reduced a "&", ours "a^"
+            final_a_total += 1
+            theirs_reduced = t.rstrip('s').endswith('&')
+            ours_reduced = o.rstrip(']').rstrip('s').rstrip('/').endswith('a^')
+            final_a_same += theirs_reduced == ours_reduced
         co, ct = coarse(probe_units(o)), coarse(espeak_units(t))
         strict += coarse(probe_units(o), True) == coarse(espeak_units(t), True)
         so, st = segments(co), segments(ct)
@@ -351,6 +358,9 @@ def main():
     print(f'segments only: {seg} ({100.0 * seg / total:.1f}%)')
     print(f'stress position only: {stress} ({100.0 * stress / total:.1f}%)')
     print(f'strict (also open / closed e and o): {strict} ({100.0 * strict / total:.1f}%)')
+    print(f'final a of words ending in a / as, reduced or not as espeak-ng says: '
+          f'{final_a_same} of {final_a_total} '
+          f'({100.0 * final_a_same / max(1, final_a_total):.1f}%)')
     print_substitutions_and_mismatches(confusions, mismatches, args.seed, args.show)
 
 

@@ -7,12 +7,15 @@ build on an unchanged tree leaves git clean).
 
 The speech speeds 1 (slowest) to 5 (fastest) each name their own diphone
 database (made by tools/diphones/make_diphones.py) and get their own timing:
-each speed cuts more off unstressed diphones, leaves shorter gaps between words
-and shorter pauses after punctuation than the one before; the fastest, speed 5,
-also drops every other voiced period of the sound (CORTAFALA), which keeps the
-voice's pitch. Playing at 1.5 times the rate (RAPIDINHO) raises the pitch by a
-fifth and is left off at every speed. A test sentence of 22 syllables lasts
-about 7.4, 6.1, 5.1, 4.3 and 1.9 seconds at speeds 1 to 5.
+each speed is about 1.2 times as fast as the one before. Speeds 1 to 4 cut more
+off unstressed diphones, leave shorter gaps between words and shorter pauses
+after punctuation than the one before; speed 5 gets its pace from its database,
+whose units are said faster, and cuts less off them, so that shortened units
+still hold a whole vowel. Dropping every other voiced period (CORTAFALA) would
+double the pace at once and smear the sound, and playing at 1.5 times the rate
+(RAPIDINHO) raises the pitch by a fifth: both are left off at every speed.
+A long text (tests/bench/data/texto_longo.txt) lasts about 299, 248, 207, 174
+and 143 seconds at speeds 1 to 5.
 """
 import argparse
 import sys
@@ -27,7 +30,7 @@ SPEEDS = {
     2: (350, 900, 700, "N", "N", 400, 250, 300),
     3: (450, 800, 500, "N", "N", 300, 200, 250),
     4: (550, 700, 300, "N", "N", 250, 150, 200),
-    5: (650, 600, 200, "S", "N", 200, 100, 150),
+    5: (250, 600, 250, "N", "N", 200, 100, 150),
 }
 
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/headless/virtual_voice.h"
 
 namespace platform::headless {
 
@@ -116,6 +117,9 @@ class HeadlessBackend : public Backend {
   virtual std::size_t PendingScriptItems() const = 0;
   // The window's title, and whether it exists (the simulator's screen dump uses them).
   virtual const std::string& WindowTitle() const = 0;
+  // The virtual voice behind the speech services: its voices, its faults, and
+  // what the program asked of it.
+  virtual VirtualVoiceControl& VoiceForTests() = 0;
 };
 
 }  // namespace platform::headless

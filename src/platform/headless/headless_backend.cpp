@@ -9,6 +9,7 @@
 #include "platform/headless/collected_sound.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/sim_log.h"
+#include "platform/headless/virtual_voice.h"
 #include "platform/headless/virtual_wave_device.h"
 
 namespace platform::headless {
@@ -17,6 +18,8 @@ namespace {
 
 // Steps allowed after a timeout, for the program's shut-down, before it is ended again.
 constexpr std::uint64_t kStepsAfterTimeout = 1'000'000;
+// The largest cell a font may have, in pixels (a screen is not larger).
+constexpr int kMaxFontPixels = 1024;
 
 std::string FormatFields(std::uint32_t bytes, const WaveFormat& format) {
   return std::to_string(bytes) + "\t" + std::to_string(format.rate) + "\t" + std::to_string(format.bits) + "\t" +
@@ -76,9 +79,13 @@ class Simulator final : public HeadlessBackend {
       return;
     }
     if (HasMessage()) return;
-    // While sound plays, a plain key waits for its end (and so does any other wait).
-    if (wave_.Playing()) {
-      AdvanceTo(wave_.FirstEnd());
+    // While sound plays or a voice speaks, a plain key waits for its end (and
+    // so does any other wait).
+    if (wave_.Playing() || voice_.HasEvent()) {
+      std::uint64_t next = UINT64_MAX;
+      if (wave_.Playing()) next = wave_.FirstEnd();
+      if (voice_.HasEvent()) next = std::min(next, voice_.NextEvent());
+      AdvanceTo(next);
       return;
     }
     // Nothing plays: the user types the next key, or closes the window.
@@ -134,8 +141,9 @@ class Simulator final : public HeadlessBackend {
 
   bool CreateConsoleFont(const FontSpec& spec) override {
     font_ = FontMetrics{};
-    font_.averageWidth = spec.width > 0 ? spec.width : 8;
-    font_.height = spec.height > 0 ? spec.height : 16;
+    // No face is made larger than a screen (kMaxFontPixels), whatever was asked.
+    font_.averageWidth = spec.width > 0 ? std::min(spec.width, kMaxFontPixels) : 8;
+    font_.height = spec.height > 0 ? std::min(spec.height, kMaxFontPixels) : 16;
     font_.ascent = font_.height * 3 / 4;
     return true;
   }
@@ -281,8 +289,12 @@ class Simulator final : public HeadlessBackend {
   }
 
   void ShowMessageBox(std::string_view cp1252) override { Log("message\t" + EscapeForLog(cp1252)); }
+  // ------------------------------------------------------------ speech services
+  std::unique_ptr<SpeechService> OpenSpeechService(SpeechServiceKind kind) override { return voice_.Open(kind); }
 
   // ------------------------------------------------------------ test side
+  VirtualVoiceControl& VoiceForTests() override { return voice_.Control(); }
+
   void AppendKeys(const std::string& script) override {
     std::vector<ScriptItem> items;
     std::string error;
@@ -368,9 +380,18 @@ class Simulator final : public HeadlessBackend {
     std::uint64_t limit = limitMicros_ > UINT64_MAX - scriptMicros_ ? UINT64_MAX : limitMicros_ + scriptMicros_;
     bool overLimit = target > limit;
     if (overLimit) target = limit;
-    while (wave_.Playing() && wave_.FirstEnd() <= target) {
-      nowMicros_ = std::max(nowMicros_, wave_.FirstEnd());
-      PostDone(wave_.FinishFirst());
+    for (;;) {
+      const bool waveDue = wave_.Playing() && wave_.FirstEnd() <= target;
+      const bool voiceDue = voice_.HasEvent() && voice_.NextEvent() <= target;
+      if (waveDue && (!voiceDue || wave_.FirstEnd() <= voice_.NextEvent())) {
+        nowMicros_ = std::max(nowMicros_, wave_.FirstEnd());
+        PostDone(wave_.FinishFirst());
+      } else if (voiceDue) {
+        nowMicros_ = std::max(nowMicros_, voice_.NextEvent());
+        voice_.FireOne(nowMicros_);
+      } else {
+        break;
+      }
     }
     nowMicros_ = std::max(nowMicros_, target);
     if (overLimit) TimeOut();
@@ -381,6 +402,8 @@ class Simulator final : public HeadlessBackend {
   // After a timeout the program's shut-down must not wait on sound.
   void FinishAllBlocksNow() {
     for (WaveBlock* block : wave_.ReturnAll()) PostDone(block);
+    while (voice_.FireOne(UINT64_MAX)) {
+    }
   }
 
   void DeliverFront() {
@@ -434,6 +457,8 @@ class Simulator final : public HeadlessBackend {
   SimLog log_;
   CollectedSound sound_;
   VirtualWaveDevice wave_{sound_};
+  VirtualVoice voice_{[this](std::uintptr_t notice, std::uint32_t text) { Post(kMsgSpeechNotice, notice, text, false); },
+                      [this] { return nowMicros_; }, [this](const std::string& line) { Log(line); }};
 
   bool toneOn_ = false;
   std::vector<std::uint8_t> toneWav_;

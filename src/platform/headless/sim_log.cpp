@@ -73,12 +73,14 @@ std::string LogFileName(const std::string& programPath) {
 }
 
 SimLog::~SimLog() {
-  if (file_ != nullptr) std::fclose(file_);
+  if (file_ != nullptr && ownsFile_) std::fclose(file_);
 }
 
 bool SimLog::OpenFile(const std::string& nativePath) {
-  if (file_ != nullptr) std::fclose(file_);
-  file_ = std::fopen(nativePath.c_str(), "ab");  // lines end in LF on every system
+  if (file_ != nullptr && ownsFile_) std::fclose(file_);
+  // "-" is the standard output.
+  ownsFile_ = nativePath != "-";
+  file_ = ownsFile_ ? std::fopen(nativePath.c_str(), "ab") : stdout;  // "b": lines end in LF on every system
   return file_ != nullptr;
 }
 

@@ -33,6 +33,7 @@ class SimLog {
  private:
   std::vector<std::string> lines_;
   std::FILE* file_ = nullptr;
+  bool ownsFile_ = false;  // false for the standard output
 };
 
 }  // namespace platform::headless

@@ -2,6 +2,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,6 +13,7 @@ namespace platform::sdl {
 namespace {
 
 constexpr int kStockHeight = 16;
+constexpr int kMaxFontPixels = 1024;
 constexpr const char* kFallbackFamily = "DejaVu Sans Mono";
 constexpr const char* kFallbackFile = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 
@@ -88,6 +90,8 @@ std::string ResolveFontFile(const std::string& faceUtf8, int weight, int& faceIn
   return kFallbackFile;
 }
 
+void ReleaseFontLookup() { FcFini(); }
+
 ConsoleFont::~ConsoleFont() { Close(); }
 
 void ConsoleFont::Close() {
@@ -128,7 +132,9 @@ bool ConsoleFont::Load(const FontSpec& spec) {
   const std::string file = ResolveFontFile(Cp1252ToUtf8(spec.face), spec.weight, index);
   // Heights as the program gives them: positive is the cell height, negative
   // the character height (the face's size), zero the stock height.
-  const int asked = spec.height == 0 ? kStockHeight : spec.height;
+  // Sizes beyond what a screen shows are cut to it: a face of a hundred
+  // million pixels would take the machine's memory.
+  const int asked = spec.height == 0 ? kStockHeight : std::clamp(spec.height, -kMaxFontPixels, kMaxFontPixels);
   int size = asked > 0 ? asked : -asked;
   TTF_Font* font = TTF_OpenFontIndex(file.c_str(), size, index);
   if (font == nullptr && file != kFallbackFile) {
@@ -158,7 +164,7 @@ bool ConsoleFont::Load(const FontSpec& spec) {
   naturalAdvance_ = advance;
   const int lineHeight = TTF_FontHeight(font);
   metrics_.height = asked > 0 ? asked : lineHeight;
-  metrics_.averageWidth = spec.width != 0 ? std::abs(spec.width) : advance;
+  metrics_.averageWidth = spec.width != 0 ? std::abs(std::clamp(spec.width, -kMaxFontPixels, kMaxFontPixels)) : advance;
   metrics_.externalLeading = 0;
   metrics_.overhang = 0;
   topPad_ = metrics_.height > lineHeight ? (metrics_.height - lineHeight) / 2 : 0;

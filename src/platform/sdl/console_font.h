@@ -51,6 +51,9 @@ class ConsoleFont {
 
 // The font file fontconfig gives for a face name and weight: the face itself
 // when installed, else a monospaced substitute. Empty when none is found.
+// Frees what fontconfig keeps for the font lookups (at the end of the program).
+void ReleaseFontLookup();
+
 std::string ResolveFontFile(const std::string& faceUtf8, int weight, int& faceIndex);
 
 }  // namespace platform::sdl

@@ -55,6 +55,12 @@ void PushKeylessChar(std::vector<KeyedMessage>& out, std::uint8_t c) {
 
 }  // namespace
 
+Modifiers ConsoleChordModifiers(int vk, Modifiers mods) {
+  const bool chordKey = vk == kVkF1 + 8 || vk == kVkF1 + 10 || vk == kVkF1 + 11;  // F9, F11, F12
+  if (chordKey && mods.ctrl && mods.alt && mods.shift) mods.shift = false;
+  return mods;
+}
+
 int ControlCharacter(int vk, Modifiers mods) {
   if (mods.alt) return -1;  // Alt (with or without Ctrl) types nothing
   switch (vk) {
@@ -78,6 +84,7 @@ bool TypesText(int vk, Modifiers mods) {
 }
 
 void KeyboardTranslator::KeyDown(int vk, Modifiers mods, std::vector<KeyedMessage>& out) {
+  mods = ConsoleChordModifiers(vk, mods);
   claim_ = Claim::Discard;
   claimMods_ = mods;
   if (vk == 0) {
@@ -95,6 +102,7 @@ void KeyboardTranslator::KeyDown(int vk, Modifiers mods, std::vector<KeyedMessag
 }
 
 void KeyboardTranslator::KeyUp(int vk, Modifiers mods, std::vector<KeyedMessage>& out) {
+  mods = ConsoleChordModifiers(vk, mods);
   claim_ = Claim::None;
   if (vk == 0) return;
   // Releasing Alt itself is still a system key, as its press was.

@@ -24,6 +24,12 @@ struct KeyedMessage {
   Modifiers mods;
 };
 
+// Linux desktops keep Ctrl+Alt+F1..F12 for themselves (they switch to a text
+// console), so the window never sees Ctrl+Alt+F9 (screen review) nor
+// Ctrl+Alt+F11 / F12 (braille entry on / off). Ctrl+Alt+Shift with the same
+// key reaches the window and is given to the program as Ctrl+Alt with it.
+Modifiers ConsoleChordModifiers(int virtualKey, Modifiers mods);
+
 // The character a key-down types by itself (Enter, Backspace, Tab, Esc,
 // Ctrl+letter, ...), or -1 when it types none or its character comes as text.
 int ControlCharacter(int virtualKey, Modifiers mods);

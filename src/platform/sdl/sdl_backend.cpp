@@ -23,6 +23,8 @@
 #include "platform/sdl/shell_open.h"
 #include "platform/sdl/sound_output.h"
 #include "platform/sdl/window_canvas.h"
+#include "platform/speech/espeak/espeak_service.h"
+#include "platform/speech/speechd/speechd_service.h"
 #include "platform/text_encoding.h"
 
 namespace platform::sdl {
@@ -109,6 +111,11 @@ class SdlBackend final : public Backend {
   void TraceEngine(const std::string& kind, std::string_view cp1252) override;
   void ShowMessageBox(std::string_view cp1252) override;
 
+  // speech services
+  std::unique_ptr<SpeechService> OpenSpeechService(SpeechServiceKind kind) override {
+    return kind == SpeechServiceKind::Dispatcher ? speechd::Open() : espeak::Open();
+  }
+
  private:
   struct Posted {
     Message msg;
@@ -174,6 +181,11 @@ SdlBackend::SdlBackend()
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // The window shows text cells drawn by the program itself: its surface is
+  // copied to the screen as it is, with no OpenGL (whose software stack alone
+  // would take more memory than the rest of the program). The environment's
+  // SDL_FRAMEBUFFER_ACCELERATION still chooses otherwise.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_EVENTS) == 0) {
     const Uint32 first = SDL_RegisterEvents(2);
     if (first != static_cast<Uint32>(-1)) {
@@ -187,11 +199,12 @@ SdlBackend::SdlBackend()
 
 SdlBackend::~SdlBackend() {
   looping_.Stop();
-  wave_.Close();
+  wave_.Finish();
   beeper_.Close();
   DestroyConsoleWindow();
   font_.Delete();
   if (TTF_WasInit() != 0) TTF_Quit();
+  ReleaseFontLookup();
   SDL_Quit();
 }
 
@@ -374,6 +387,7 @@ void SdlBackend::WaitMessage(WaitReason) {
   for (;;) {
     Pump();
     if (!queue_.empty() || (invalid_ && window_ != nullptr)) return;
+    wave_.CloseWhenIdle();
     if (!eventsReady_) {
       SDL_Delay(static_cast<Uint32>(kWaitSliceMs));
       continue;
@@ -671,5 +685,23 @@ void SdlBackend::ShowMessageBox(std::string_view cp1252) {
 }  // namespace
 
 void Install() { InstallBackend(std::make_unique<SdlBackend>()); }
+
+bool DisplayAvailable(std::string& why) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    why = SDL_GetError();
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    return false;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string name = driver != nullptr ? driver : "";
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  // SDL's stand-ins show nothing: a window on them is never seen.
+  const bool standIn = name == "offscreen" || name == "dummy" || name == "evdev";
+  if (!standIn || (asked != nullptr && *asked != '\0')) return true;  // stays started for the window
+  why = "no X11 or Wayland display (DISPLAY and WAYLAND_DISPLAY are not set, or cannot be reached)";
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  return false;
+}
 
 }  // namespace platform::sdl

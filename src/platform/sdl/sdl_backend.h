@@ -7,11 +7,20 @@
 // (a timer thread stands in for the device), and the tones are silent.
 #pragma once
 
+#include <string>
+
 namespace platform::sdl {
 
 // Creates the backend and installs it (platform::InstallBackend). SDL's event
 // subsystem starts here; video starts with the first window or screen query,
 // audio with the first sound.
 void Install();
+
+// True when a display can show the window (X11, Wayland, the console's own
+// graphics). SDL would otherwise fall back to an invisible window that no key
+// can reach; that happens only when SDL_VIDEODRIVER asks for it. When there
+// is none, why says what was found, and the window made afterwards is the
+// invisible one (the program can still speak, then end).
+bool DisplayAvailable(std::string& why);
 
 }  // namespace platform::sdl

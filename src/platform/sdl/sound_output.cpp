@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <cstddef>
 
 #include "platform/sdl/wav_image.h"
 
@@ -45,31 +46,79 @@ SDL_AudioDeviceID AudioOutputs::Open(const SDL_AudioSpec& want, SDL_AudioSpec* o
 
 // ------------------------------------------------------------ wave device
 
+namespace {
+
+std::int64_t SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
 WaveDevice::WaveDevice(AudioOutputs& outputs, WaveQueue::DoneFunction done)
     : outputs_(outputs), done_(done), queue_(std::move(done)) {}
 
-WaveDevice::~WaveDevice() { Close(); }
+WaveDevice::~WaveDevice() { Finish(); }
+
+void WaveDevice::Finish() {
+  Close();
+  // The last sound (the program's farewell) is heard to its end: the device
+  // has handed it over once it has asked for a few buffers of silence since.
+  if (device_ != 0) {
+    for (int i = 0; i < 200 && silentCallbacks_.load() < 3; ++i) SDL_Delay(5);
+    SDL_Delay(kServerMs);
+  }
+  CloseOutput();
+}
+
+SDL_AudioSpec WaveDevice::OutputSpec() {
+  SDL_AudioSpec want{};
+  want.freq = 44100;
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  // About 23 ms per callback: a cut is heard within about one callback, and
+  // a busy machine seldom makes the sound server run dry.
+  want.samples = 1024;
+  return want;
+}
 
 int WaveDevice::Open(const WaveFormat& format) {
   if (!ValidFormat(format)) return kWaveBadFormat;
   if (open_) return kWaveAllocated;
   format_ = format;
   silence_ = format.bits == 8 ? 128 : 0;
-  SDL_AudioSpec want = SpecFor(format);
-  want.callback = &WaveDevice::Callback;
-  want.userdata = this;
-  SDL_AudioSpec have{};
-  device_ = outputs_.Open(want, &have);
-  open_ = true;
+  if (device_ == 0) {
+    SDL_AudioSpec want = OutputSpec();
+    want.callback = &WaveDevice::Callback;
+    want.userdata = this;
+    have_ = SDL_AudioSpec{};
+    device_ = outputs_.Open(want, &have_);
+    if (device_ != 0) {
+      lastHeardMs_ = SteadyMs();
+      SDL_PauseAudioDevice(device_, 0);
+    }
+  }
+  queue_.SetReportDelay(0);
   if (device_ != 0) {
-    // What the callback hands over is heard about two buffers later.
-    queue_.SetReportDelay(2 * static_cast<std::size_t>(have.size));
-    SDL_PauseAudioDevice(device_, 0);
+    SDL_AudioStream* stream =
+        SDL_NewAudioStream(format.bits == 8 ? AUDIO_U8 : AUDIO_S16LSB, static_cast<Uint8>(format.channels),
+                           format.rate, have_.format, have_.channels, have_.freq);
+    if (stream == nullptr) return kWaveNoMemory;
+    // The open format's bytes for one callback, rounded up to whole frames.
+    const std::size_t frame = static_cast<std::size_t>(format.channels * format.bits / 8);
+    const std::size_t frames =
+        (static_cast<std::size_t>(have_.samples) * static_cast<std::size_t>(format.rate) + have_.freq - 1) /
+        static_cast<std::size_t>(have_.freq);
+    SDL_LockAudioDevice(device_);
+    stream_ = stream;
+    source_.assign(std::max<std::size_t>(frames, 1) * frame, silence_);
+    SDL_UnlockAudioDevice(device_);
+    lastHeardMs_ = SteadyMs();
   } else {
-    queue_.SetReportDelay(0);
     timerStop_ = false;
     timer_ = std::thread([this] { TimerLoop(); });
   }
+  open_ = true;
   return kWaveOk;
 }
 
@@ -105,23 +154,109 @@ int WaveDevice::Write(WaveBlock* block) {
 }
 
 void WaveDevice::Reset() {
-  queue_.ReturnAll();
+  if (device_ != 0) {
+    // What is converted and not yet handed to the device is dropped with the
+    // blocks, before the callback can read on: a cut is heard at once.
+    SDL_LockAudioDevice(device_);
+    if (stream_ != nullptr) SDL_AudioStreamClear(stream_);
+    tail_.clear();
+    tailAt_ = 0;
+    queue_.ReturnAll();
+    SDL_UnlockAudioDevice(device_);
+  } else {
+    queue_.ReturnAll();
+  }
   timerWake_.notify_all();
 }
 
 void WaveDevice::Close() {
   if (!open_) return;
-  if (device_ != 0) SDL_CloseAudioDevice(device_);  // waits for the callback to end
-  device_ = 0;
+  if (device_ != 0) {
+    // The real device stays open; what the converter still holds of the last
+    // block plays before the next open's sound.
+    SDL_LockAudioDevice(device_);
+    if (stream_ != nullptr) {
+      SDL_AudioStreamFlush(stream_);
+      const int pending = SDL_AudioStreamAvailable(stream_);
+      if (pending > 0) {
+        tail_.erase(tail_.begin(), tail_.begin() + static_cast<std::ptrdiff_t>(tailAt_));
+        tailAt_ = 0;
+        const std::size_t at = tail_.size();
+        tail_.resize(at + static_cast<std::size_t>(pending));
+        const int got = SDL_AudioStreamGet(stream_, tail_.data() + at, pending);
+        tail_.resize(at + static_cast<std::size_t>(std::max(got, 0)));
+      }
+      SDL_FreeAudioStream(stream_);
+      stream_ = nullptr;
+    }
+    SDL_UnlockAudioDevice(device_);
+  }
   StopTimer();
   open_ = false;
   // Blocks still queued come back, so that their owner is never left waiting.
   queue_.ReturnAll();
 }
 
+void WaveDevice::CloseWhenIdle() {
+  if (open_ || device_ == 0) return;
+  if (SteadyMs() - lastHeardMs_.load() < std::chrono::milliseconds(kIdleClose).count()) return;
+  CloseOutput();
+}
+
+void WaveDevice::CloseOutput() {
+  if (device_ == 0) return;
+  SDL_CloseAudioDevice(device_);  // waits for the callback to end
+  device_ = 0;
+  if (stream_ != nullptr) SDL_FreeAudioStream(stream_);
+  stream_ = nullptr;
+  tail_.clear();
+  tailAt_ = 0;
+}
+
 void WaveDevice::Callback(void* self, Uint8* stream, int length) {
-  auto* device = static_cast<WaveDevice*>(self);
-  device->queue_.Fill(stream, static_cast<std::size_t>(length), device->silence_);
+  static_cast<WaveDevice*>(self)->Mix(stream, static_cast<std::size_t>(length));
+}
+
+void WaveDevice::Mix(Uint8* out, std::size_t length) {
+  std::size_t written = 0;
+  bool heard = false;
+  if (tailAt_ < tail_.size()) {
+    const std::size_t take = std::min(length, tail_.size() - tailAt_);
+    std::memcpy(out, tail_.data() + tailAt_, take);
+    tailAt_ += take;
+    written = take;
+    heard = true;
+    if (tailAt_ == tail_.size()) {
+      tail_.clear();
+      tailAt_ = 0;
+    }
+  }
+  if (stream_ != nullptr && written < length) {
+    const int want = static_cast<int>(length - written);
+    // Only sound goes into the converter, a callback's worth at a time, and
+    // it is kept kLeadCallbacks ahead of what is played: a block is reported
+    // done once it is all converted, and the program's next sound (opened
+    // after that notice) is then queued while the last of this one still
+    // plays. Once the blocks run out the device plays silence of its own.
+    const std::size_t frame = static_cast<std::size_t>(format_.channels * format_.bits / 8);
+    const int ahead = want + kLeadCallbacks * static_cast<int>(length);
+    for (int rounds = 0; SDL_AudioStreamAvailable(stream_) < ahead && rounds < 16; ++rounds) {
+      std::size_t got = queue_.Fill(source_.data(), source_.size(), silence_);
+      if (got == 0) break;
+      got = (got + frame - 1) / frame * frame;  // a partial last frame is completed with silence
+      if (SDL_AudioStreamPut(stream_, source_.data(), static_cast<int>(got)) != 0) break;
+      heard = true;
+    }
+    const int got = SDL_AudioStreamGet(stream_, out + written, want);
+    if (got > 0) written += static_cast<std::size_t>(got);
+  }
+  std::memset(out + written, have_.silence, length - written);
+  if (heard) {
+    lastHeardMs_ = SteadyMs();
+    silentCallbacks_ = 0;
+  } else {
+    ++silentCallbacks_;
+  }
 }
 
 void WaveDevice::StopTimer() {

@@ -1,12 +1,19 @@
 // Sound on SDL audio: the wave device (blocks played in order, each reported
 // done), the looping tone, and the default beep.
 //
+// Opening and closing a real audio device costs far more than the program
+// expects of its wave device (it opens and closes it around every sound), so
+// the wave device keeps one SDL device open in a fixed format while sounds
+// follow one another, converts each opened format into it, and closes it only
+// after a while of silence.
+//
 // When no audio device can be opened the program goes on silently: the wave
 // device still opens, and a timer thread reads the blocks at their playing
 // speed and reports each one done after its playing time; tones and beeps
 // are then not heard.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -55,9 +62,24 @@ class WaveDevice {
   bool IsOpen() const { return open_; }
   // True while the silent stand-in plays instead of an audio device.
   bool IsSilent() const { return open_ && device_ == 0; }
+  // Program's thread, while it waits: closes the real device once nothing
+  // has been heard on it for kIdleClose.
+  void CloseWhenIdle();
+  // Closes everything once the last sound has been heard (before SDL ends).
+  void Finish();
+  // The real device's format (what every opened format is converted to).
+  static SDL_AudioSpec OutputSpec();
+
+  static constexpr std::chrono::seconds kIdleClose{8};
+  // How long the sound server takes to play what it was handed, at most.
+  static constexpr Uint32 kServerMs = 60;
+  // Callbacks' worth of sound converted ahead of the one being played.
+  static constexpr int kLeadCallbacks = 2;
 
  private:
   static void Callback(void* self, Uint8* stream, int length);
+  void Mix(Uint8* out, std::size_t length);  // device's thread
+  void CloseOutput();
   void TimerLoop();
   void StopTimer();
 
@@ -66,8 +88,17 @@ class WaveDevice {
   WaveQueue queue_;
   bool open_ = false;
   WaveFormat format_;
-  SDL_AudioDeviceID device_ = 0;
   std::uint8_t silence_ = 0;
+  // The real device and what its callback reads; the callback runs under the
+  // device's lock, the program's thread takes that lock to change them.
+  SDL_AudioDeviceID device_ = 0;
+  SDL_AudioSpec have_{};
+  SDL_AudioStream* stream_ = nullptr;  // the open format to the device's
+  std::vector<std::uint8_t> source_;    // one callback's worth of the open format
+  std::vector<std::uint8_t> tail_;      // converted sound of the last open, still to play
+  std::size_t tailAt_ = 0;
+  std::atomic<std::int64_t> lastHeardMs_{0};  // steady clock, the last callback with sound
+  std::atomic<int> silentCallbacks_{0};       // callbacks without sound since then
   // The silent stand-in.
   std::thread timer_;
   std::mutex timerMutex_;

@@ -60,10 +60,11 @@ TEST_F(ConsoleWindowTest, CreationUsesTheSettingsAndTheExecutableTitle) {
   EXPECT_FALSE(rec_->title.empty());
   EXPECT_EQ(console::ScreenAttrAt(1, 1), 0x1E);
   EXPECT_EQ(console::ScreenCharAt(80, 25), ' ');
-  // The font asked for is the computed one (work area 1024 x 734).
+  // The font asked for is the computed one (work area 1024 x 734: 80 cells
+  // of 12 pixels fit it).
   ASSERT_TRUE(rec_->fontSpec.has_value());
   EXPECT_EQ(rec_->fontSpec->face, "Lucida Console");
-  EXPECT_EQ(rec_->fontSpec->width, 13);
+  EXPECT_EQ(rec_->fontSpec->width, 12);
   EXPECT_EQ(rec_->fontSpec->height, 28);
   EXPECT_EQ(rec_->fontSpec->weight, 0);
 }

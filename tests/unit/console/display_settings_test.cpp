@@ -33,7 +33,7 @@ void ExpectDefaults(const DisplaySettings& d) {
   EXPECT_EQ(d.brailleMode, 0);
   EXPECT_EQ(d.magnification, 2);
   EXPECT_EQ(d.fontFace, "Lucida Console");
-  EXPECT_EQ(d.fontWidth, 13);
+  EXPECT_EQ(d.fontWidth, 12);  // 80 cells of 12 fit 1024 pixels, of 13 they would not
   EXPECT_EQ(d.fontHeight, 28);
   EXPECT_EQ(d.fontWeight, 0);
   EXPECT_FALSE(d.maximise);
@@ -104,7 +104,7 @@ TEST_F(DisplaySettingsTest, EachKeyAndItsValues) {
        }},
       {"[VIDEO]\nLARGURALETRA=\nALTURALETRA=alto\n",
        [](const DisplaySettings& d) {
-         EXPECT_EQ(d.fontWidth, 13);
+         EXPECT_EQ(d.fontWidth, 12);
          EXPECT_EQ(d.fontHeight, 0);
        }},
       {"[VIDEO]\nPESOLETRA=700\n", [](const DisplaySettings& d) { EXPECT_EQ(d.fontWeight, 700); }},
@@ -129,7 +129,7 @@ TEST_F(DisplaySettingsTest, TheFontIsCreatedFromTheSettings) {
   Read("[VIDEO]\nFONTE=Courier New\nPESOLETRA=700\n");
   ASSERT_TRUE(rec_->fontSpec.has_value());
   EXPECT_EQ(rec_->fontSpec->face, "Courier New");
-  EXPECT_EQ(rec_->fontSpec->width, 13);
+  EXPECT_EQ(rec_->fontSpec->width, 12);
   EXPECT_EQ(rec_->fontSpec->height, 28);
   EXPECT_EQ(rec_->fontSpec->weight, 700);
 }
@@ -142,6 +142,45 @@ TEST_F(DisplaySettingsTest, TheComputedFontSizeFollowsTheWorkArea) {
   rec_->workArea = {100, 50, 900, 650};  // 800 x 600
   EXPECT_EQ(Read(std::nullopt).fontWidth, 10);
   EXPECT_EQ(Read(std::nullopt).fontHeight, 22);
+}
+
+TEST_F(DisplaySettingsTest, TheComputedCellsLetTheWholeGridFitTheWorkArea) {
+  struct Case {
+    platform::Rect work;
+    platform::FrameMetrics frame;
+    int width, height;
+  } const cases[] = {
+      {{0, 0, 1024, 734}, {0, 0, 0, 1024, 768}, 12, 28},   // 13 would cut off column 80
+      {{0, 0, 1024, 734}, {4, 4, 30, 1024, 768}, 12, 27},  // a frame and a caption
+      {{0, 0, 1024, 600}, {0, 0, 0, 1024, 600}, 12, 22},   // the proportions, as before
+      {{0, 0, 1920, 1040}, {0, 0, 0, 1920, 1080}, 24, 39},
+  };
+  for (const Case& c : cases) {
+    rec_->workArea = c.work;
+    rec_->frame = c.frame;
+    const DisplaySettings& d = Read(std::nullopt);
+    EXPECT_EQ(d.fontWidth, c.width) << c.work.right;
+    EXPECT_EQ(d.fontHeight, c.height) << c.work.bottom;
+    EXPECT_LE(2 * c.frame.frameWidth + 80 * d.fontWidth, c.work.right - c.work.left);
+    EXPECT_LE(2 * c.frame.frameHeight + c.frame.captionHeight + 25 * d.fontHeight, c.work.bottom - c.work.top);
+  }
+}
+
+TEST_F(DisplaySettingsTest, ExtremeFontSizesAreKeptToTheWorkArea) {
+  struct Case {
+    const char* value;
+    std::int32_t width, height;  // work area 1024 x 734
+  } const cases[] = {
+      {"100000000", 1024, 734}, {"2147483647", 1024, 734}, {"-2147483648", -1024, -734}, {"-20", -20, -20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    const DisplaySettings& d =
+        Read(std::string("[VIDEO]\nLARGURALETRA=") + c.value + "\nALTURALETRA=" + c.value + "\n");
+    EXPECT_EQ(d.fontWidth, c.width);
+    EXPECT_EQ(d.fontHeight, c.height);
+    ASSERT_TRUE(rec_->fontSpec.has_value());
+    EXPECT_EQ(rec_->fontSpec->width, c.width);
+  }
 }
 
 struct IntegerCase {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -327,6 +328,114 @@ TEST(DiphoneDatabase, EveryUnitIsAudible) {
       const auto [low, high] = std::minmax_element(first, first + r.length);
       EXPECT_GT(std::max(128 - *low, *high - 128), kAudible) << r.name << " is silent";
     }
+  }
+}
+
+// Two keys name the same sound when they differ only in spelling: c and q are k,
+// the closed mark of i and u changes nothing, and the nasal murmur $NN is an n.
+std::string SoundOf(std::string key) {
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"ICIRC", "I"},
+                                 {"UCIRC", "U"}}) {
+    for (std::size_t at = key.find(from); at != std::string::npos; at = key.find(from, at)) {
+      key.replace(at, from.size(), to);
+    }
+  }
+  if (key == "$NN") key = "$N";
+  for (char& c : key) {
+    if (c == 'C' || c == 'Q') c = 'K';
+  }
+  return key;
+}
+
+TEST(DiphoneDatabase, EveryUnitHoldsSamplesOfItsOwn) {
+  // Units may share samples only when their keys name the same sound; a unit never
+  // overlaps another in part.
+  for (const Database& db : Databases()) {
+    SCOPED_TRACE(db.name);
+    std::vector<const Record*> byOffset;
+    for (const Record& r : db.records) byOffset.push_back(&r);
+    std::sort(byOffset.begin(), byOffset.end(), [](const Record* a, const Record* b) {
+      return a->offset != b->offset ? a->offset < b->offset : a->length < b->length;
+    });
+    for (std::size_t i = 1; i < byOffset.size(); ++i) {
+      const Record& a = *byOffset[i - 1];
+      const Record& b = *byOffset[i];
+      if (a.offset == b.offset && a.length == b.length) {
+        EXPECT_EQ(SoundOf(a.name), SoundOf(b.name)) << a.name << " and " << b.name
+                                                    << " share their samples";
+      } else {
+        EXPECT_LE(std::uint64_t{a.offset} + a.length, b.offset)
+            << a.name << " overlaps " << b.name;
+      }
+    }
+  }
+  EXPECT_EQ(SoundOf("$QUICIRC"), "$KUI");
+  EXPECT_EQ(SoundOf("$NN"), SoundOf("$N"));
+  EXPECT_NE(SoundOf("$AT"), SoundOf("$A"));
+}
+
+// ---- pitch -------------------------------------------------------------------------
+
+// The pitch (Hz) of each voiced 40 ms frame of 11025 Hz 8-bit sound, every 20 ms: the
+// lag of the strongest normalised autocorrelation between 60 and 300 Hz, when it is
+// at least 0.6 and the frame is loud enough.
+void FramePitches(std::span<const std::uint8_t> sound, std::vector<double>& out) {
+  constexpr std::size_t kFrame = 441;
+  constexpr std::size_t kHop = 220;
+  constexpr std::size_t kShortest = 11025 / 300;
+  constexpr std::size_t kLongest = 11025 / 60;
+  for (std::size_t start = 0; start + kFrame + kLongest <= sound.size(); start += kHop) {
+    std::vector<double> x(kFrame + kLongest);
+    for (std::size_t i = 0; i < x.size(); ++i) x[i] = sound[start + i] - 128.0;
+    double energy = 0;
+    for (std::size_t i = 0; i < kFrame; ++i) energy += x[i] * x[i];
+    if (energy / kFrame < 4.0 * 4.0) continue;
+    double best = 0;
+    std::size_t bestLag = 0;
+    for (std::size_t lag = kShortest; lag <= kLongest; ++lag) {
+      double product = 0, other = 0;
+      for (std::size_t i = 0; i < kFrame; ++i) {
+        product += x[i] * x[i + lag];
+        other += x[i + lag] * x[i + lag];
+      }
+      const double score = other > 0 ? product / std::sqrt(energy * other) : 0;
+      if (score > best) {
+        best = score;
+        bestLag = lag;
+      }
+    }
+    if (best >= 0.6 && bestLag > 0) out.push_back(11025.0 / static_cast<double>(bestLag));
+  }
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2),
+                   values.end());
+  return values[values.size() / 2];
+}
+
+TEST(DiphoneDatabase, TheVoiceSpeaksAtThePitchOfTheRecordedPrompts) {
+  // The prompts and numbers heard around the synthesized words: their median pitch.
+  std::vector<double> prompts;
+  for (const auto& entry : fs::directory_iterator(kDriveC / "quiral" / "som" / "tembrika")) {
+    const std::vector<std::uint8_t> wav = ReadFile(entry.path());
+    if (wav.size() > 44) FramePitches(std::span<const std::uint8_t>(wav).subspan(44), prompts);
+  }
+  ASSERT_GT(prompts.size(), 200u);
+  const double target = Median(prompts);
+  for (const Database& db : Databases()) {
+    SCOPED_TRACE(db.name);
+    std::vector<double> voice;
+    for (const char* key : {"$A", "$E", "$I", "$O", "$U", "$ACIRC", "$ECIRC", "$OCIRC", "$MA",
+                            "$NA", "$LA", "$MO", "$NE", "$LI", "$RA", "$VA", "$ZU", "$JO"}) {
+      const Record* r = db.Find(key);
+      ASSERT_NE(r, nullptr) << key;
+      ASSERT_LE(std::uint64_t{r->offset} + r->length, db.samples.size());
+      FramePitches(std::span<const std::uint8_t>(db.samples).subspan(r->offset, r->length), voice);
+    }
+    ASSERT_GT(voice.size(), 20u);
+    EXPECT_NEAR(Median(voice), target, target * 0.05) << "prompts at " << target << " Hz";
   }
 }
 

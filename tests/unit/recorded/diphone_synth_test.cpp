@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numeric>
 #include <random>
 
@@ -167,6 +168,93 @@ TEST_F(DiphoneSynthTest, APieceLongerThanThePartIsCut) {
   // and the second diphone needs a part of its own.
   EXPECT_EQ(BufferParts(), (std::vector<std::size_t>{recorded::kSpeechPartSamples, 100,
                                                      recorded::kSpeechPartSamples}));
+}
+
+// A word gap of any size is at most one part of speech, and once a key waits it
+// is dropped (what follows a waiting key is cut anyway).
+TEST_F(DiphoneSynthTest, HugeWordGapsAreBoundedAndCutByAKey) {
+  Start();
+  struct Case {
+    std::int32_t gap;
+    bool keyWaits;
+    std::size_t silence;    // samples of silence appended
+    std::uint64_t maxMillis;  // virtual time the text took
+  };
+  const Case cases[] = {
+      {2147483647, false, static_cast<std::size_t>(recorded::kMaxWordGap), 6100},
+      {100000000, false, static_cast<std::size_t>(recorded::kMaxWordGap), 6100},
+      {70000, false, static_cast<std::size_t>(recorded::kMaxWordGap), 6100},
+      {2147483647, true, 0, 10},
+      {100000000, true, 0, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.gap) + (c.keyWaits ? " with a key" : ""));
+    recorded::SetDiphoneTiming(400, 0, c.gap, false, false);
+    EXPECT_EQ(recorded::CurrentDiphoneTiming().wordGap, recorded::kMaxWordGap);
+    if (c.keyWaits) TypeKey('q');
+    const std::uint64_t before = backend_->VirtualMillis();
+    const std::vector<SynthEvent> got = Speak("[kA][kA]");
+    EXPECT_LE(backend_->VirtualMillis() - before, c.maxMillis);
+    std::size_t silence = 0;
+    for (const SynthEvent& e : got) {
+      if (e.kind == SynthEvent::Kind::Silence) silence += e.samples;
+    }
+    EXPECT_EQ(silence, c.silence);
+    while (console::KeyWaiting()) console::GetKey();
+  }
+}
+
+// Every diphone cut short (by the cut, the minimum, or the shares of the split
+// rules) ends smoothly: units of a sine wave, cut mid-period, are heard without a
+// jump larger than the wave's own steps.
+TEST_F(DiphoneSynthTest, CutDiphonesEndWithoutAJump) {
+  constexpr int kPeriod = 40;
+  constexpr double kAmplitude = 100.0;
+  std::vector<std::uint8_t> index, samples;
+  diphonetest::BuildDatabase({{"$KA", 1000, 0}, {"$ZA", 800, 0}, {"$A", 520, 0}, {"$P", 200, 0},
+                              {"$RA", 880, 0}, {"$MACIRC", 1000, 0}, {"$AWTIL", 720, 0},
+                              {"$S", 400, 0}},
+                             index, samples);
+  // Every unit is whole periods long and starts at phase 0.
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    const double phase = 2.0 * 3.14159265358979 * static_cast<double>(i % kPeriod) / kPeriod;
+    samples[i] = static_cast<std::uint8_t>(128 + std::lround(kAmplitude * std::sin(phase)));
+  }
+  WriteBytes("quiral/som/difones/DIFONES2.IND", index);
+  WriteBytes("quiral/som/difones/DIFONES2.DIF", samples);
+  ASSERT_EQ(recorded::StartDiphoneSynth(), 0);
+  const int naturalStep = static_cast<int>(std::ceil(kAmplitude * 2.0 * 3.14159265358979 / kPeriod));
+  struct Case {
+    std::int32_t cut, minimum;
+    std::string phonetic;
+  };
+  const Case cases[] = {
+      {410, 0, "[ka ka]"},      // both cut to 590 samples (3/4 of a period past a whole)
+      {410, 0, "[pra ka]"},     // $P whole, $RA cut to 470, then $KA
+      {10, 0, "[ma~w]"},        // $MACIRC at 0.6 of 990, $AWTIL cut to 710
+      {10, 0, "[as]"},          // $A never cut but played at 0.7: 364 samples
+      {2000, 590, "[ka za]"},   // the minimum decides: 590 each
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.phonetic + " cut " + std::to_string(c.cut));
+    recorded::SetDiphoneTiming(c.cut, c.minimum, 100, false, false);
+    const std::size_t from = backend_->CollectedSamples().size();
+    const std::vector<SynthEvent> events = Speak(c.phonetic);
+    ASSERT_FALSE(events.empty());
+    const std::vector<std::uint8_t>& heard = backend_->CollectedSamples();
+    int largest = 0;
+    std::size_t at = 0;
+    // (The wave output sets the last sample of a sound to 128 itself: left out.)
+    for (std::size_t i = from + 1; i + 1 < heard.size(); ++i) {
+      const int step = std::abs(static_cast<int>(heard[i]) - static_cast<int>(heard[i - 1]));
+      if (step > largest) {
+        largest = step;
+        at = i - from;
+      }
+    }
+    EXPECT_LE(largest, naturalStep) << "a jump of " << largest << " at sample " << at << " of "
+                                    << Describe(events);
+  }
 }
 
 TEST_F(DiphoneSynthTest, StartFailures) {

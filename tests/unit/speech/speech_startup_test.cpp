@@ -145,6 +145,7 @@ TEST_F(SpeechStartupTest, ExternalEngineRequest) {
       {"S", "VELOCIDADE=10\r\nTIPOSAPI=3\r\n", true, {0, 10, 0, 3}},
       {"1", "VOZ=x\r\nTIPOSAPI=54abc\r\n", true, {0, 0, 0, 54}},
   };
+  backend_->VoiceForTests().available = false;  // no platform voice answers
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sapi + " " + c.servfala);
     std::string settings = BaseSettings();

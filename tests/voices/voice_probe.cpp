@@ -1,0 +1,95 @@
+// Speaks through one platform voice on the real backend and prints, in wall
+// clock milliseconds, when each step happened, for run_voices_test.sh to set
+// against the recording of the sound:
+//   voice_probe KIND SHORT_TEXT LONG_TEXT CUT_AFTER_MS
+// prints "start", "ready", "speak", "end", "speak-long", "key", "silent"
+// lines with their times, or "failed" when the voice cannot start (exit 1).
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "console/console.h"
+#include "platform/platform.h"
+#include "platform/sdl/sdl_backend.h"
+#include "recorded/wav_output.h"
+#include "speech/engine_dispatch.h"
+#include "speech/speak_text.h"
+#include "speech/speech_prompts.h"
+#include "speech/speech_state.h"
+
+namespace {
+
+long long NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+void Mark(const char* what) {
+  std::printf("%s %lld\n", what, NowMs());
+  std::fflush(stdout);
+}
+
+// Waits in the message wait as the program does, for at most ms.
+void WaitFor(int ms) {
+  const long long until = NowMs() + ms;
+  while (NowMs() < until) {
+    console::Pause(10);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 5) {
+    std::fputs("usage: voice_probe KIND SHORT_TEXT LONG_TEXT CUT_AFTER_MS\n", stderr);
+    return 2;
+  }
+  const int kind = std::atoi(argv[1]);
+  const std::string shortText = argv[2];
+  const std::string longText = argv[3];
+  const int cutAfter = std::atoi(argv[4]);
+
+  platform::sdl::Install();
+  int code = 0;
+  try {
+    console::ConsoleStartUp();
+    recorded::WavOutputStartUp();
+    speech::SpeechModuleStartUp();
+    speech::SpeechState& state = speech::State();
+
+    Mark("start");
+    state.usingSpeechEngine = speech::EngineStart(1, 0, 0, "", kind);
+    state.selectedEngineKind = kind;
+    if (!state.usingSpeechEngine) {
+      Mark("failed");
+      return 1;
+    }
+    Mark("ready");
+    WaitFor(400);
+
+    Mark("speak");
+    speech::SpeakText(shortText);
+    speech::WaitWhileSpeechBusy();
+    Mark("end");
+    WaitFor(600);
+
+    Mark("speak-long");
+    speech::SpeakText(longText);
+    WaitFor(cutAfter);
+    Mark("key");
+    platform::PostMessage(platform::kMsgChar, 'a');
+    speech::WaitWhileSpeechBusy();
+    Mark("silent");
+    console::GetKey();
+    WaitFor(600);
+    speech::EngineFinish();
+    speech::SpeechModuleShutDown();
+    recorded::WavOutputShutDown();
+    console::ConsoleShutDown();
+  } catch (const platform::ProcessExit& exit) {
+    code = exit.code;
+  }
+  return code;
+}

@@ -1,0 +1,475 @@
+#!/usr/bin/env python3
+"""What a user hears of a session with the real stopwatch, recorded from a
+PulseAudio null sink's monitor (run by run_sound_test.sh, which starts Xvfb
+and the private PulseAudio server).
+
+The session: the greeting, F7, F7, b and Esc (files the duration without a
+comment), F1 cut by the key x where its help speaks on (0.4 s or more in),
+F2. Keys are typed only once the program has been quiet for a second, as a
+patient user would type them. The simulator then runs the same session at the same clock times; the
+sounds it plays are the ones the real program must play, and the recording
+must hold each of them whole, in order.
+
+Figures (printed): sounds heard; the silence added between consecutive sounds
+of one answer (beyond what the recordings hold), median and largest; how long
+after a key the cut speech stops; how long after the start the first sound is
+heard; the program's peak resident memory through the session. The goals are
+checked; exit 1 when one is missed.
+
+    sound_session.py TEMBRIKA TEMBRIKA_SIM DRIVE_C WORK
+"""
+import datetime
+import os
+import statistics
+import subprocess
+import sys
+import threading
+import time
+
+import numpy as np
+
+RATE = 44100          # the recording
+BASE = 11025          # the recordings' rate; the analysis runs at it
+QUIET_LEVEL = 400     # |sample| at or below this is silence (16-bit)
+GOALS = {"median_gap_ms": 20.0, "max_gap_ms": 60.0, "cut_ms": 50.0, "first_sound_ms": 300.0,
+         "peak_memory_mb": 30.0}
+
+
+def fail(message):
+    print("FAIL: " + message)
+    sys.exit(1)
+
+
+class Recorder:
+    """parec on the monitor; each chunk's arrival time maps samples to the clock."""
+
+    def __init__(self, monitor):
+        self.proc = subprocess.Popen(
+            ["parec", "--device=" + monitor, "--format=s16le", "--channels=1", "--rate=%d" % RATE,
+             "--latency-msec=5", "--raw"], stdout=subprocess.PIPE)
+        self.chunks = []
+        self.origin = None  # clock time of sample 0
+        self.levels = []  # (samples, largest |sample|) per chunk
+        self.total = 0
+        self.lock = threading.Lock()
+        self.thread = threading.Thread(target=self._read, daemon=True)
+        self.thread.start()
+
+    def _read(self):
+        fd = self.proc.stdout.fileno()
+        pending = b""
+        while True:
+            data = os.read(fd, 4096)
+            now = time.monotonic()
+            if not data:
+                return
+            data = pending + data
+            pending = data[len(data) // 2 * 2:]
+            data = data[: len(data) // 2 * 2]
+            level = int(np.abs(np.frombuffer(data, dtype="<i2").astype(np.int32)).max()) if data else 0
+            with self.lock:
+                self.chunks.append(data)
+                self.levels.append((len(data) // 2, level))
+                self.total += len(data)
+                start = now - (self.total // 2) / RATE
+                self.origin = start if self.origin is None else min(self.origin, start)
+
+    def samples(self):
+        with self.lock:
+            raw = b"".join(self.chunks)
+        return np.frombuffer(raw, dtype="<i2")
+
+    def level_since(self, seconds):
+        """Largest |sample| of about the last `seconds` (None before that much was recorded)."""
+        need = int(seconds * RATE)
+        with self.lock:
+            if self.total // 2 < need:
+                return None
+            level, count = 0, 0
+            for n, chunk_level in reversed(self.levels):
+                level = max(level, chunk_level)
+                count += n
+                if count >= need:
+                    break
+        return level
+
+    def loud_fraction(self, seconds):
+        """Share of the chunks of the last `seconds` that hold sound."""
+        need = int(seconds * RATE)
+        with self.lock:
+            loud, count = 0, 0
+            for n, chunk_level in reversed(self.levels):
+                loud += n if chunk_level > QUIET_LEVEL else 0
+                count += n
+                if count >= need:
+                    break
+        return loud / max(count, 1)
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait()
+        self.thread.join(timeout=5)
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *args], capture_output=True, text=True)
+
+
+def wait_until(condition, seconds, what):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        if condition():
+            return
+        time.sleep(0.01)
+    fail("waited %g s for %s" % (seconds, what))
+
+
+def focus_window(pid):
+    def focused():
+        found = xdotool("search", "--onlyvisible", "--pid", str(pid)).stdout.split()
+        return bool(found) and xdotool("windowfocus", "--sync", found[-1]).returncode == 0
+    wait_until(focused, 10, "the window of the program")
+
+
+def read_wav_data(path):
+    data = open(path, "rb").read()
+    at = 12
+    while at + 8 <= len(data):
+        tag, size = data[at:at + 4], int.from_bytes(data[at + 4:at + 8], "little")
+        if tag == b"data":
+            return data[at + 8:at + 8 + size]
+        at += 8 + size + (size & 1)
+    fail("no data chunk in " + path)
+
+
+def find_case_insensitive(root, relative):
+    path = root
+    for part in relative.split("/"):
+        names = {n.lower(): n for n in os.listdir(path)}
+        if part.lower() not in names:
+            fail("%s not found under %s" % (relative, root))
+        path = os.path.join(path, names[part.lower()])
+    return path
+
+
+def sounds_of(lines):
+    """The sounds of a log (play and buffer lines), with the keys between them."""
+    out = []
+    for line in lines:
+        f = line.rstrip("\n").split("\t")
+        if f[0] == "play" and len(f) >= 6:
+            # The real program traces program paths, the simulator paths on drive C.
+            path = f[1].replace("\\", "/")
+            if path[:3].lower() == "c:/":
+                path = path[3:]
+            out.append(("play", path, int(f[2])))
+        elif f[0] == "buffer" and len(f) >= 5:
+            out.append(("buffer", "", int(f[1])))
+        elif f[0] == "key":
+            out.append(("key", f[1], 0))
+    return out
+
+
+LOW_PASS_HZ = 3500  # both sides are compared below this: the converters differ near the top
+
+
+def low_pass(signal, rate):
+    spectrum = np.fft.rfft(signal)
+    spectrum[int(len(signal) * LOW_PASS_HZ / rate):] = 0
+    return np.fft.irfft(spectrum, len(signal))
+
+
+def to_float(u8):
+    return low_pass((np.frombuffer(u8, dtype=np.uint8).astype(np.float64) - 128.0) * 256.0, BASE)
+
+
+def best_match(signal, template, lo, hi, enough=None):
+    """Start in signal[lo:hi] of the first place where template fits (normalized
+    correlation of at least enough; the best place when none does), and its score."""
+    lo = max(lo, 0)
+    hi = min(hi, len(signal) - len(template))
+    if hi < lo:
+        return None, 0.0
+    segment = signal[lo:hi + len(template)]
+    n = len(segment) + len(template)
+    size = 1 << (n - 1).bit_length()
+    corr = np.fft.irfft(np.fft.rfft(segment, size) * np.conj(np.fft.rfft(template, size)), size)
+    corr = corr[: hi - lo + 1]
+    power = np.concatenate(([0.0], np.cumsum(segment ** 2)))
+    window = power[len(template):len(template) + hi - lo + 1] - power[: hi - lo + 1]
+    norm = np.sqrt(np.maximum(window, 1e-9) * float(np.dot(template, template)))
+    score = corr / norm
+    # The first place that fits (as well as the best, less a little, when no
+    # threshold is given): the same words may come again later.
+    good = np.nonzero(score >= (enough if enough is not None else float(score.max()) - 0.03))[0]
+    if len(good):
+        first = int(good[0])
+        near = score[first:first + BASE // 50]  # the peak of that place
+        best = first + int(np.argmax(near))
+    else:
+        best = int(np.argmax(score))
+    return lo + best, float(score[best])
+
+
+def speaking_stretch(t, after, length):
+    """Seconds from the first sound of t to the first place, at least `after`
+    seconds in, from which it speaks without a pause for `length` seconds."""
+    step = BASE // 100
+    loud = [np.sqrt(np.mean(t[i:i + step] ** 2)) > 1500 for i in range(0, len(t) - step, step)]
+    first = loud.index(True)
+    need = int(length * 100)
+    for i in range(first + int(after * 100), len(loud) - need):
+        if all(loud[i:i + need]):
+            return (i - first) * step / BASE
+    fail("the help never speaks %g s without a pause" % length)
+
+
+def main():
+    program, simulator, drive_c, work = sys.argv[1:5]
+    drive_c = os.path.abspath(drive_c)
+    os.makedirs(work, exist_ok=True)
+    monitor = os.environ.get("PULSE_MONITOR", "tembrika_test_sink.monitor")
+
+    # Where the help speaks on for a quarter of a second: the key that cuts
+    # it is typed there, counted from the help's first sound.
+    help_sound = to_float(read_wav_data(find_case_insensitive(drive_c, "quiral/som/tembrika/tbaju1.wav")))
+    cut_offset = speaking_stretch(help_sound, 0.4, 0.25)
+
+    recorder = Recorder(monitor)
+    wait_until(lambda: recorder.total > 2 * RATE, 10, "the recorder")
+    env = dict(os.environ, TEMBRIKA_TRACE="1", TALIRA_DRIVE_C=drive_c)
+    trace_path = os.path.join(work, "trace.txt")
+    started = time.monotonic()
+    with open(trace_path, "w") as trace:
+        app = subprocess.Popen([program, "session.tpo"], cwd=work, env=env, stderr=trace,
+                               stdout=subprocess.DEVNULL)
+    keys = []  # (name, clock time when sent)
+
+    def sound_then_quiet(what, quiet=1.0):
+        wait_until(lambda: (recorder.level_since(0.05) or 0) > QUIET_LEVEL, 10, "sound after " + what)
+        wait_until(lambda: recorder.level_since(quiet) is not None and recorder.level_since(quiet) <= QUIET_LEVEL,
+                   30, "silence after " + what)
+
+    peak_kb = [0]  # the program's peak resident memory (VmHWM), read as it runs
+
+    def watch_memory():
+        while app.poll() is None:
+            try:
+                for line in open("/proc/%d/status" % app.pid):
+                    if line.startswith("VmHWM:"):
+                        peak_kb[0] = max(peak_kb[0], int(line.split()[1]))
+            except OSError:
+                return
+            time.sleep(0.05)
+
+    threading.Thread(target=watch_memory, daemon=True).start()
+
+    def key(name):
+        result = xdotool("key", "--clearmodifiers", name)
+        keys.append((name, time.monotonic()))
+        if result.returncode != 0:
+            fail("xdotool could not type " + name)
+
+    try:
+        focus_window(app.pid)
+        sound_then_quiet("the start")
+        for name in ["F7", "F7", "b", "Escape"]:
+            key(name)
+            sound_then_quiet(name)
+        key("F1")
+        wait_until(lambda: (recorder.level_since(0.02) or 0) > QUIET_LEVEL, 10, "the help")
+        time.sleep(cut_offset)
+        key("x")
+        cut_key = keys[-1][1]
+        sound_then_quiet("x")
+        key("F2")
+        app.wait(timeout=30)
+    finally:
+        if app.poll() is None:
+            app.kill()
+            app.wait()
+        time.sleep(0.3)
+        recorder.stop()
+        recorder.samples().tofile(os.path.join(work, "recording-44100-s16.raw"))
+    if app.returncode != 0:
+        fail("tembrika ended with %d" % app.returncode)
+
+    # The same session in the simulator, at the real program's clock times.
+    lines = open(os.path.join(work, "session.tpo"), encoding="latin-1").read().splitlines()
+    stamp = [int(v) for v in lines[0].split()[2:9]]
+    start = datetime.datetime(stamp[0] + 1900, stamp[1], stamp[2], stamp[3], stamp[4], stamp[5],
+                              stamp[6] * 10000)
+    memory_b = [int(v) for v in lines[3].split()]
+    elapsed = datetime.timedelta(days=memory_b[2], hours=memory_b[3], minutes=memory_b[4],
+                                 seconds=memory_b[5], milliseconds=memory_b[6] * 10)
+
+    def clock(t):
+        return t.strftime("%Y-%m-%dT%H:%M:%S.") + "%02d" % (t.microsecond // 10000)
+
+    sim_dir = os.path.join(work, "sim")
+    os.makedirs(sim_dir, exist_ok=True)
+    script = "@%s F7 @%s F7 b Esc F1 !x F2" % (clock(start), clock(start + elapsed))
+    subprocess.run([simulator, "--keys", script, "--log", "log.txt", "--wav", "all.wav",
+                    "--drive-c", drive_c, "--", "session.tpo"], cwd=sim_dir, check=True)
+    expected = sounds_of(open(os.path.join(sim_dir, "log.txt"), encoding="utf-8"))
+    played = sounds_of(open(trace_path, encoding="utf-8"))
+    want = [s for s in expected if s[0] != "key"]
+    if played != want:
+        fail("the sounds played differ from the simulator's:\n  real %s\n  sim  %s" % (played, want))
+
+    # Templates: recordings from drive C, buffers cut from the simulator's WAV
+    # (which holds every sound in order, with the silence of the pauses made
+    # while nothing played between them).
+    collected = read_wav_data(os.path.join(sim_dir, "all.wav"))
+    files = [read_wav_data(find_case_insensitive(drive_c, path))[:size] if kind == "play" else None
+             for kind, path, size in want]
+
+    def found_at(data, start):
+        at_ = collected.find(data[:512], start)
+        return at_ if at_ >= 0 else None
+
+    templates, offset = [], 0
+    for i, (kind, path, size) in enumerate(want):
+        if kind == "play":
+            data = files[i]
+            at_ = found_at(data, offset)
+            if at_ is not None:
+                offset = at_ + size
+        else:
+            # Between the sound before and the one after: extra bytes are a
+            # pause's silence, before or after the buffer.
+            start = offset
+            after = found_at(files[i + 1], offset) if i + 1 < len(want) and files[i + 1] else None
+            if after is None:
+                fail("a buffer must be followed by a recording in this session")
+            extra = after - offset - size
+            if extra > 0 and collected[offset:offset + extra] == bytes([128]) * extra:
+                start = offset + extra
+            data = collected[start:start + size]
+            offset = start + size
+        templates.append((path or "buffer", to_float(data)))
+
+    # The recording at the recordings' rate, and its clock.
+    recording = recorder.samples().astype(np.float64)
+    recording = low_pass(recording[: len(recording) // 4 * 4], RATE)[::4]
+    origin = recorder.origin
+
+    def at(index):
+        return origin + index / BASE
+
+    # Sounds in order: each found after the one before it (roughly, by the
+    # whole recording), then checked piece by piece, 50 ms at a time: a piece
+    # may come a little late (the sound server's own hiccups on a busy
+    # machine), but every piece with sound must be there, in order.
+    piece = BASE // 20
+
+    def pieces_heard(t, start_at, until):
+        """(share of the pieces with sound that were heard, where the last one ends)."""
+        drift, heard, total, end = 0, 0, 0, start_at + until
+        missed_before = False
+        for k in range(0, until - piece + 1, piece):
+            p = t[k:k + piece]
+            if np.sqrt(np.mean(p ** 2)) < 2000:  # too quiet to tell by its shape
+                continue
+            total += 1
+            # A hiccup of the server (an underrun) puts silence inside a sound.
+            at_, score = best_match(recording, p, start_at + k + drift - BASE // 100,
+                                    start_at + k + drift + BASE // 4, 2.0)
+            if at_ is not None and score >= 0.75:
+                heard += 1
+                new_drift = at_ - (start_at + k)
+                if missed_before and new_drift > drift + BASE // 500:
+                    heard += 1  # the piece before held the hiccup: it was heard, in two parts
+                drift = new_drift
+                end = at_ + (until - k)
+                missed_before = False
+            else:
+                missed_before = True
+        hiccups.append(drift * 1000.0 / BASE)
+        return heard / max(total, 1), end
+
+    # Each sound lies between the key that called it and the next key.
+    if sum(1 for e in expected if e[0] == "key") != len(keys):
+        fail("the simulator read %d keys, %d were typed" % (sum(1 for e in expected if e[0] == "key"), len(keys)))
+    key_index = [int((t - origin) * BASE) for _, t in keys] + [len(recording)]
+    windows, typed = [], 0
+    for e in expected:
+        if e[0] == "key":
+            typed += 1
+        else:
+            windows.append((key_index[typed - 1] if typed else 0, key_index[typed]))
+
+    found, position, hiccups = [], 0, []
+    for (name, t), (after_key, before_key) in zip(templates, windows):
+        is_cut = name.endswith("tbaju1.wav")
+        until = int(0.3 * BASE) if is_cut else len(t)
+        # (The clock of the recording may be off by some milliseconds: the
+        # window opens a little before the key.)
+        start_at, score = best_match(recording, t[:until],
+                                     max(position - int(0.05 * BASE), after_key - int(0.15 * BASE)),
+                                     before_key)
+        share, end = pieces_heard(t, start_at, until) if start_at is not None else (0.0, position)
+        print("  %-36s at %8.3f s  match %.3f, pieces heard %3.0f %%" %
+              (name, (start_at or 0) / BASE, score, 100 * share))
+        if start_at is None or share < 0.9:
+            fail("%s was not heard whole" % name)
+        found.append((name, start_at, end - start_at, score))
+        position = end
+
+    # Silence added between sounds of one answer (no key between them).
+    gaps = []
+    for i in range(len(expected) - 1):
+        if expected[i][0] == "key":
+            continue
+        j = sum(1 for s in expected[:i] if s[0] != "key")
+        if expected[i + 1][0] == "key" or "tbaju1" in found[j][0]:
+            continue
+        name, s, n, _ = found[j]
+        gaps.append(((found[j + 1][1] - (s + n)) * 1000.0 / BASE, name, found[j + 1][0]))
+
+    # The cut: from the key on, the help (which goes on speaking there, see
+    # cut_offset) must fall silent; the first 10 ms window where the
+    # recording no longer carries it is the moment it was cut.
+    name, s, n, _ = next(f for f in found if f[0].endswith("tbaju1.wav"))
+    t = dict(templates)[name]
+    step = BASE // 100
+    cut_at = None
+    w = max(0, int((cut_key - at(s)) * BASE) // step * step)
+    while w + step <= len(t) and s + w + step <= len(recording):
+        a, b = t[w:w + step], recording[s + w:s + w + step]
+        if np.linalg.norm(b) < 0.3 * np.linalg.norm(a):
+            cut_at = at(s + w)
+            break
+        w += step
+    if cut_at is None:
+        fail("the help was not cut by the key")
+    cut_ms = max(0.0, (cut_at - cut_key) * 1000.0)
+    print("the help began at %.3f s, the key was sent at %.3f s, the help fell silent at %.3f s" %
+          (at(s) - origin, cut_key - origin, cut_at - origin))
+
+    loud = np.nonzero(np.abs(recording) > 4 * QUIET_LEVEL)[0]
+    first_ms = (at(int(loud[0])) - started) * 1000.0 if len(loud) else float("inf")
+
+    values = [g for g, _, _ in gaps]
+    figures = {
+        "median_gap_ms": statistics.median(values) if values else 0.0,
+        "max_gap_ms": max(values) if values else 0.0,
+        "cut_ms": cut_ms,
+        "first_sound_ms": first_ms,
+    }
+    figures["peak_memory_mb"] = peak_kb[0] / 1024.0
+    print("sounds heard whole, in order: %d of %d (the help cut on purpose)" % (len(found), len(want)))
+    print("silence the sound server put inside sounds (underruns of a busy machine): %.1f ms in all"
+          % sum(max(h, 0) for h in hiccups))
+    for g, a, b in gaps:
+        print("  gap %7.1f ms  %s -> %s" % (g, os.path.basename(a), os.path.basename(b)))
+    for k, v in figures.items():
+        print("%s: %.1f (goal < %g)" % (k, v, GOALS[k]))
+    missed = [k for k, v in figures.items() if not v < GOALS[k]]
+    if missed:
+        fail("goals missed: " + ", ".join(missed))
+    print("PASS")
+
+
+if __name__ == "__main__":
+    main()
