@@ -369,6 +369,7 @@ TEST_F(TaliraSayTest, BuiltinEngineWritesItsOwnFormat) {
 #endif
 }
 
+#ifndef _WIN32  // espeak-ng and speech-dispatcher; Windows' voices are SAPI's
 TEST_F(TaliraSayTest, PlatformVoiceOptions) {
   for (const char* arguments : {"--engine 7 oi", "--engine x oi", "--list-voices", "--voice", "--engine 5 --wav x.wav oi"}) {
     SCOPED_TRACE(arguments);
@@ -387,5 +388,6 @@ TEST_F(TaliraSayTest, PlatformVoiceOptions) {
   EXPECT_EQ(run.code, 1);
   EXPECT_NE(run.errors.find("speech-dispatcher does not answer"), std::string::npos) << run.errors;
 }
+#endif
 
 }  // namespace
