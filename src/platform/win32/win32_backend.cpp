@@ -72,6 +72,9 @@ class Win32Backend final : public Backend {
   void StretchWindowImage(const Rect& source, const Rect& target) override;
   void ReleaseWindowImage() override;
   void DefaultBeep() override { ::MessageBeep(MB_OK); }
+  void ShowMessageBox(std::string_view cp1252) override {
+    ::MessageBoxW(window_, WideOfCp1252(cp1252).c_str(), L"Tembrika", MB_OK | MB_ICONINFORMATION);
+  }
 
   // sound
   int WaveOpen(const WaveFormat& format) override { return wave_->Open(format); }
