@@ -58,13 +58,16 @@ void* LoadSharedLibrary(const std::string& name) {
   }
 #ifndef _WIN32  // Windows itself looks there first
   // A bare name is last looked for in the program's own folder, as Windows
-  // looks first (and as the run path does, unless a sanitizer's dlopen hides it).
+  // looks first, and in the library folder of an installed program: the run
+  // path names these, but a sanitizer's dlopen does not see it.
   const std::string program = ExecutablePath();
   const std::size_t slash = program.rfind('/');
   if (slash == std::string::npos || name.find_first_of("\\/:") != std::string::npos) return nullptr;
-  for (const std::string& candidate : candidates) {
-    const std::string beside = program.substr(0, slash + 1) + candidate;
-    if (void* library = native::OpenLibrary(beside)) return library;
+  const std::string folder = program.substr(0, slash + 1);
+  for (const std::string& place : {folder, folder + "../lib/tembrika/"}) {
+    for (const std::string& candidate : candidates) {
+      if (void* library = native::OpenLibrary(place + candidate)) return library;
+    }
   }
 #endif
   return nullptr;

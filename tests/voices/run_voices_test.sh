@@ -15,9 +15,8 @@ rate=22050
 
 rm -rf "$work"
 mkdir -p "$work"
-pulse_dir=$work/pulse
 speechd_dir=$work/speechd
-source "$here/private_pulse.sh"
+source "$here/../window/pulse_session.sh"
 source "$here/private_speechd.sh"
 rec_pid=
 keep_pid=
@@ -26,23 +25,23 @@ cleanup() {
   if [ -n "$rec_pid" ]; then kill "$rec_pid" 2>/dev/null; wait "$rec_pid" 2>/dev/null; fi
   if [ -n "$keep_pid" ]; then kill "$keep_pid" 2>/dev/null; wait "$keep_pid" 2>/dev/null; fi
   stop_private_speechd
-  stop_private_pulse
+  stop_pulse
 }
 trap cleanup EXIT
 
 for tool in parec pactl python3; do
   command -v "$tool" >/dev/null 2>&1 || { echo "$tool is not installed: skipped"; exit 77; }
 done
-start_private_pulse || exit 77
+start_pulse
 start_private_speechd || exit 77
 # A null sink with nothing to play gives its monitor nothing to record: a
 # stream of silence keeps it running, so that the recordings hold every moment.
-pacat --playback --raw --format=s16le --rate=$rate --channels=1 -d tembrika_null /dev/zero &
+pacat --playback --raw --format=s16le --rate=$rate --channels=1 -d "$pulse_sink" /dev/zero &
 keep_pid=$!
 # The first recording of a server loses its first moments, and the module's
 # first text also opens its audio stream: both are done once before the
 # figures are taken, so that they are those of a session already running.
-timeout 5 parec -d tembrika_null.monitor --raw >/dev/null 2>&1 &
+timeout 5 parec -d "$pulse_monitor" --raw >/dev/null 2>&1 &
 warm_pid=$!
 command -v spd-say >/dev/null 2>&1 && timeout 20 spd-say -w -l pt-BR "ok" >/dev/null 2>&1
 sleep 1
@@ -57,7 +56,7 @@ failed=0
 measure() {
   local kind=$1 raw=$work/rec_$1.raw probe_rc t_end t_begin
   date +%s%3N >"$work/begin_$kind.txt"
-  parec -d tembrika_null.monitor --raw --format=s16le --rate=$rate --channels=1 --latency-msec=5 >"$raw" &
+  parec -d "$pulse_monitor" --raw --format=s16le --rate=$rate --channels=1 --latency-msec=5 >"$raw" &
   rec_pid=$!
   sleep 0.3
   SDL_AUDIODRIVER=pulseaudio SDL_VIDEODRIVER=dummy \
