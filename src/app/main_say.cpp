@@ -16,7 +16,11 @@
 #include "engines/platform_voice.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#ifdef _WIN32
+#include "platform/win32/win32_backend.h"
+#else
 #include "platform/sdl/sdl_backend.h"
+#endif
 #include "platform/text_encoding.h"
 #include "recorded/diphone_synth.h"
 #include "recorded/wav_output.h"
@@ -412,7 +416,11 @@ int main(int argc, char** argv) {
     backend.stepLimit = UINT64_MAX;
     headless = &platform::headless::Install(backend);
   } else {
+#ifdef _WIN32
+    platform::win32::Install();
+#else
     platform::sdl::Install();
+#endif
   }
 
   int code = 0;

@@ -1,4 +1,4 @@
-// tembrika: the stopwatch in a real window (the SDL backend).
+// tembrika: the stopwatch in a real window (the SDL backend; on Windows, the win32 one).
 //
 //   tembrika [--help | --version] [--] [events file]
 #include <cstdio>
@@ -8,7 +8,11 @@
 
 #include "app/program_modules.h"
 #include "platform/platform.h"
+#ifdef _WIN32
+#include "platform/win32/win32_backend.h"
+#else
 #include "platform/sdl/sdl_backend.h"
+#endif
 #include "platform/text_encoding.h"
 #include "speech/settings_lookup.h"
 #include "speech/speak_text.h"
@@ -75,6 +79,7 @@ int ParseArguments(int argc, char** argv, std::vector<std::string>& arguments) {
   return -1;
 }
 
+#ifndef _WIN32  // Windows always has its desktop
 // Without a display the window would never be seen nor get a key: the user
 // hears why (on an invisible window, when the voice and the sound work) and
 // the program ends.
@@ -95,6 +100,7 @@ int EndWithoutDisplay(const std::string& why) {
   }
   return kNoDisplay;
 }
+#endif
 
 }  // namespace
 
@@ -102,8 +108,12 @@ int main(int argc, char** argv) {
   std::vector<std::string> arguments;
   const int code = ParseArguments(argc, argv, arguments);
   if (code >= 0) return code;
+#ifdef _WIN32
+  platform::win32::Install();
+#else
   platform::sdl::Install();
   std::string why;
   if (!platform::sdl::DisplayAvailable(why)) return EndWithoutDisplay(why);
+#endif
   return app::RunProgram(arguments);
 }

@@ -1,14 +1,11 @@
 // Drive C and the mapping of the program's Windows paths to native paths.
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/native_fs.h"
 #include "platform/platform.h"
 #include "platform/text_encoding.h"
 
@@ -23,16 +20,6 @@ struct DriveCState {
 DriveCState& State() {
   static DriveCState state;
   return state;
-}
-
-bool NativeIsFolder(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool NativeExists(const std::string& path) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0;
 }
 
 std::string WithoutTrailingSlash(std::string path) {
@@ -50,20 +37,44 @@ std::string EntryNameAsCp1252(const std::string& name) {
 
 // The entry of folder whose name equals component without regard to case.
 bool FindEntryNoCase(const std::string& folder, const std::string& component, std::string& found) {
-  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (dir == nullptr) return false;
-  bool matched = false;
-  while (dirent* entry = ::readdir(dir)) {
-    std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
+  for (const std::string& name : native::FolderEntries(folder)) {
     if (Cp1252EqualNoCase(EntryNameAsCp1252(name), component) || Cp1252EqualNoCase(name, component)) {
       found = name;
-      matched = true;
-      break;
+      return true;
     }
   }
-  ::closedir(dir);
-  return matched;
+  return false;
+}
+
+// A native path the program names directly: "/..." here, and on Windows also
+// a drive other than C ("d:\...") or a network path ("\\server\...").
+std::size_t NativeRootLength(std::string_view path) {
+#ifdef _WIN32
+  if (path.size() >= 2 && path[1] == ':' && path[0] != 'c' && path[0] != 'C') return 2;
+  if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) return 2;
+#endif
+  return !path.empty() && path[0] == '/' ? 1 : 0;
+}
+
+// The length of the part of path that names drive C's root folder itself
+// (0 when it does not): on Windows a native path of drive C reads like a
+// program path, and one that lies in drive C's folder names that file.
+std::size_t DriveCRootLength([[maybe_unused]] std::string_view path, [[maybe_unused]] const std::string& root) {
+#ifdef _WIN32
+  auto same = [](char a, char b) {
+    if (IsSeparator(a) && IsSeparator(b)) return true;
+    return Cp1252Lower(static_cast<std::uint8_t>(a)) == Cp1252Lower(static_cast<std::uint8_t>(b));
+  };
+  std::size_t length = root.size();
+  while (length > 0 && IsSeparator(root[length - 1])) --length;
+  if (length <= 3 || path.size() < length) return 0;  // the machine's own drive maps to itself anyway
+  for (std::size_t i = 0; i < length; ++i) {
+    if (!same(path[i], root[i])) return 0;
+  }
+  return path.size() == length || IsSeparator(path[length]) ? length : 0;
+#else
+  return 0;
+#endif
 }
 
 std::string Join(const std::string& folder, const std::string& name) {
@@ -89,15 +100,17 @@ std::string DriveCRoot() {
 bool DriveCRootFromEnvironment() { return State().rootOverride.empty() && DriveCEnvironment() != nullptr; }
 
 std::string DefaultDriveCRoot() {
+  // On Windows drive C is the machine's own.
+  if (std::optional<std::string> own = native::SystemDriveC()) return *own;
   // The installed data folder: beside the installed program (so that an
   // installation moved to another prefix keeps its data), else where the
   // build said it would be.
   if (const std::string program = ExecutablePath(); !program.empty()) {
     const std::string installed = program.substr(0, program.rfind('/')) + "/../share/tembrika/drive_c";
-    if (NativeIsFolder(installed)) return installed;
+    if (native::KindOf(installed) == native::Kind::Folder) return installed;
   }
 #ifdef TEMBRIKA_INSTALLED_DRIVE_C
-  if (NativeIsFolder(TEMBRIKA_INSTALLED_DRIVE_C)) return WithoutTrailingSlash(TEMBRIKA_INSTALLED_DRIVE_C);
+  if (native::KindOf(TEMBRIKA_INSTALLED_DRIVE_C) == native::Kind::Folder) return WithoutTrailingSlash(TEMBRIKA_INSTALLED_DRIVE_C);
 #endif
 #ifdef TEMBRIKA_SOURCE_DRIVE_C
   return WithoutTrailingSlash(TEMBRIKA_SOURCE_DRIVE_C);
@@ -111,30 +124,38 @@ void SetDriveCRoot(const std::string& nativeFolder) {
   State().rootOverride = nativeFolder.empty() ? std::string() : WithoutTrailingSlash(nativeFolder);
 }
 
-std::string WindowsFolder() { return "c:\\windows"; }
-
-std::string CurrentDirectory() {
-  std::vector<char> buffer(4096);
-  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE || buffer.size() > (1u << 20)) return ".";
-    buffer.resize(buffer.size() * 2);
-  }
-  return buffer.data();
+// The machine's own Windows folder when drive C is the machine's drive C.
+std::string WindowsFolder() {
+  if (std::optional<std::string> own = native::SystemWindowsFolder(); own && native::DriveCIsSystemDrive()) return *own;
+  return "c:\\windows";
 }
+
+bool native::DriveCIsSystemDrive() {
+  std::optional<std::string> own = native::SystemDriveC();
+  return own && DriveCRoot() == *own;
+}
+
+std::string CurrentDirectory() { return native::WorkingDirectory(); }
 
 std::string NativePath(std::string_view programPath) {
   std::string start;  // native folder the components are walked from; "" = working directory
   std::string_view rest = programPath;
   bool fromDriveRoot = false;
-  if (rest.size() >= 2 && (rest[0] == 'c' || rest[0] == 'C') && rest[1] == ':') {
-    start = DriveCRoot();
+  const std::string root = DriveCRoot();
+  if (std::size_t inRoot = DriveCRootLength(rest, root); inRoot > 0) {
+    start = root;
+    rest.remove_prefix(inRoot);
+    fromDriveRoot = true;
+  } else if (rest.size() >= 2 && (rest[0] == 'c' || rest[0] == 'C') && rest[1] == ':') {
+    start = root;
     rest.remove_prefix(2);
     fromDriveRoot = true;
-  } else if (!rest.empty() && rest[0] == '/') {
-    start = "/";
+  } else if (std::size_t nativeRoot = NativeRootLength(rest); nativeRoot > 0) {
+    start = nativeRoot == 2 && IsSeparator(rest[0]) ? std::string("//") : std::string(rest.substr(0, nativeRoot));
+    rest.remove_prefix(nativeRoot);
   } else if (!rest.empty() && rest[0] == '\\') {
     // Rooted on the current drive, which is drive C for the program.
-    start = DriveCRoot();
+    start = root;
     fromDriveRoot = true;
   }
 
@@ -155,17 +176,17 @@ std::string NativePath(std::string_view programPath) {
       // drive's root, so no path of the drive climbs out of it.
       if (path.size() > rootLength) {
         path.resize(std::max(path.rfind('/'), rootLength));
-        walking = NativeExists(path);
+        walking = native::EntryExists(path);
       }
       continue;
     }
     std::string chosen;
     if (walking) {
       std::string utf8 = Cp1252ToUtf8(component);
-      if (NativeExists(Join(path, component))) {
-        chosen = component;
-      } else if (utf8 != component && NativeExists(Join(path, utf8))) {
-        chosen = utf8;
+      if (std::optional<std::string> name = native::EntryName(path, component)) {
+        chosen = *name;
+      } else if (std::optional<std::string> utf8Name = utf8 != component ? native::EntryName(path, utf8) : std::nullopt) {
+        chosen = *utf8Name;
       } else if (component != ".." && FindEntryNoCase(path, component, chosen)) {
         // matched without regard to case
       } else {
@@ -178,6 +199,9 @@ std::string NativePath(std::string_view programPath) {
     path = Join(path, chosen);
   }
   if (path.empty()) return ".";
+#ifdef _WIN32
+  std::replace(path.begin(), path.end(), '\\', '/');  // one separator throughout, as elsewhere
+#endif
   return path;
 }
 

@@ -1,10 +1,12 @@
 // Files of the program, reached through the drive C mapping: reading,
 // existence tests, deletion, and the safe replacement of a file's contents.
+#ifndef _WIN32
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -13,6 +15,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/native_fs.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -36,6 +39,7 @@ struct OpenFile {
 
 OpenFile* AsFile(void* handle) { return static_cast<OpenFile*>(handle); }
 
+#ifndef _WIN32
 bool StatNative(std::string_view programPath, struct stat& info) {
   std::string native = NativePath(programPath);
   return ::stat(native.c_str(), &info) == 0;
@@ -63,18 +67,30 @@ int WriteAll(int fd, std::span<const std::uint8_t> bytes) {
   return 0;
 }
 
+#endif
+
+// The last separator of a native path (Windows has two).
+std::size_t LastSeparator(const std::string& nativePath) {
+#ifdef _WIN32
+  return nativePath.find_last_of("/\\");
+#else
+  return nativePath.rfind('/');
+#endif
+}
+
 std::string FolderOf(const std::string& nativePath) {
-  std::size_t slash = nativePath.rfind('/');
+  std::size_t slash = LastSeparator(nativePath);
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return nativePath.substr(0, slash);
 }
 
 std::string BaseOf(const std::string& nativePath) {
-  const std::size_t slash = nativePath.rfind('/');
+  const std::size_t slash = LastSeparator(nativePath);
   return slash == std::string::npos ? nativePath : nativePath.substr(slash + 1);
 }
 
+#ifndef _WIN32
 // The file a name designates: symbolic links followed to their target (which
 // may not exist yet), as opening the name for writing would.
 std::string DesignatedFile(std::string path) {
@@ -89,18 +105,25 @@ std::string DesignatedFile(std::string path) {
   }
   return path;
 }
+#endif
 
 // Temporary files of a save: "." + the file's name (its first 200 bytes) +
 // "." + the saving process's id + "." + six characters of mkstemp.
 std::string TemporaryPrefix(const std::string& target) { return "." + BaseOf(target).substr(0, 200) + "."; }
 
+#ifdef _WIN32
+constexpr long long kLargestProcessId = 0xFFFFFFFFLL;
+#else
+constexpr long long kLargestProcessId = std::numeric_limits<pid_t>::max();
+#endif
+
 // The process id of a temporary file name of ours, or -1 for any other name.
-long TemporaryOwner(const std::string& name, const std::string& prefix) {
+long long TemporaryOwner(const std::string& name, const std::string& prefix) {
   if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return -1;
   const std::string rest = name.substr(prefix.size());
   const std::size_t dot = rest.find('.');
   if (dot == 0 || dot == std::string::npos || dot > 10 || rest.size() - dot - 1 != 6) return -1;
-  long pid = 0;
+  long long pid = 0;
   for (std::size_t i = 0; i < dot; ++i) {
     if (rest[i] < '0' || rest[i] > '9') return -1;
     pid = pid * 10 + (rest[i] - '0');
@@ -109,7 +132,7 @@ long TemporaryOwner(const std::string& name, const std::string& prefix) {
     const char c = rest[i];
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return -1;
   }
-  return pid > 0 && pid <= std::numeric_limits<pid_t>::max() ? pid : -1;
+  return pid > 0 && pid <= kLargestProcessId ? pid : -1;
 }
 
 }  // namespace
@@ -123,7 +146,10 @@ std::string FileErrorText(int error) {
     case EACCES:
     case EPERM: return "permiss\xE3o negada";
     case ENOSPC:
-    case EDQUOT: return "disco cheio";
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+      return "disco cheio";
     case EROFS: return "disco somente para leitura";
     case EISDIR: return "\xE9 uma pasta, n\xE3o um arquivo comum";
     case EIO: return "erro de leitura ou grava\xE7\xE3o do disco";
@@ -137,6 +163,19 @@ std::string FileErrorText(int error) {
 
 bool IsMissingFileError(int error) { return error == ENOENT || error == ENOTDIR; }
 
+#ifdef _WIN32
+bool FileExists(std::string_view programPath) { return native::KindOf(NativePath(programPath)) == native::Kind::File; }
+
+bool FolderExists(std::string_view programPath) {
+  return native::KindOf(NativePath(programPath)) == native::Kind::Folder;
+}
+
+bool DeleteFile(std::string_view programPath, int* error) {
+  const int code = native::RemoveFile(NativePath(programPath));
+  if (error != nullptr) *error = code;
+  return code == 0;
+}
+#else
 bool FileExists(std::string_view programPath) {
   struct stat info {};
   return StatNative(programPath, info) && S_ISREG(info.st_mode);
@@ -160,6 +199,7 @@ bool DeleteFile(std::string_view programPath, int* error) {
   if (error != nullptr) *error = code;
   return code == 0;
 }
+#endif
 
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(std::string_view programPath) {
   std::optional<InputFile> file = InputFile::Open(programPath);
@@ -175,6 +215,16 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(std::string_view programP
   return bytes;
 }
 
+#ifdef _WIN32
+std::optional<InputFile> InputFile::Open(std::string_view programPath, int* error) {
+  std::uint64_t size = 0;
+  int code = 0;
+  std::FILE* stream = native::OpenForReading(NativePath(programPath), size, code);
+  if (error != nullptr) *error = code;
+  if (stream == nullptr) return std::nullopt;
+  return InputFile(new OpenFile{stream, size, 0});
+}
+#else
 std::optional<InputFile> InputFile::Open(std::string_view programPath, int* error) {
   const auto fail = [error](int code) -> std::optional<InputFile> {
     if (error != nullptr) *error = code;
@@ -206,6 +256,7 @@ std::optional<InputFile> InputFile::Open(std::string_view programPath, int* erro
   auto* file = new OpenFile{stream, static_cast<std::uint64_t>(info.st_size), 0};
   return InputFile(file);
 }
+#endif
 
 InputFile::InputFile(InputFile&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
 
@@ -239,10 +290,14 @@ std::size_t InputFile::Read(std::span<std::uint8_t> into) {
 bool InputFile::Seek(std::uint64_t position) {
   if (handle_ == nullptr) return false;
   OpenFile* file = AsFile(handle_);
+#ifdef _WIN32
+  if (position > file->size || !native::SeekTo(file->stream, position)) return false;
+#else
   if (position > file->size || position > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
     return false;
   }
   if (::fseeko(file->stream, static_cast<off_t>(position), SEEK_SET) != 0) return false;
+#endif
   file->position = position;
   return true;
 }
@@ -258,6 +313,26 @@ std::uint64_t InputFile::Size() const { return handle_ == nullptr ? 0 : AsFile(h
 
 std::uint64_t InputFile::Position() const { return handle_ == nullptr ? 0 : AsFile(handle_)->position; }
 
+#ifdef _WIN32
+int ReplaceFile(std::string_view programPath, std::span<const std::uint8_t> contents) {
+  const std::string target = NativePath(programPath);
+  const std::string temporary = FolderOf(target) + "/" + TemporaryPrefix(target) + std::to_string(native::OwnProcessId()) + ".";
+  return native::ReplaceContents(target, temporary, contents, WriteState().quota);
+}
+
+void RemoveStaleTemporaryFiles(std::string_view programPath) {
+  const std::string target = NativePath(programPath);
+  const std::string folder = FolderOf(target);
+  const std::string prefix = TemporaryPrefix(target);
+  for (const std::string& name : native::FolderEntries(folder)) {
+    const long long owner = TemporaryOwner(name, prefix);
+    // A process that still runs may be saving right now.
+    if (owner < 0 || native::ProcessRuns(owner)) continue;
+    const std::string path = folder + "/" + name;
+    if (native::KindOf(path) == native::Kind::File) native::RemoveFile(path);
+  }
+}
+#else
 int ReplaceFile(std::string_view programPath, std::span<const std::uint8_t> contents) {
   const std::string target = DesignatedFile(NativePath(programPath));
   struct stat old {};
@@ -317,7 +392,7 @@ void RemoveStaleTemporaryFiles(std::string_view programPath) {
   std::vector<std::string> stale;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
-    const long owner = TemporaryOwner(name, prefix);
+    const long long owner = TemporaryOwner(name, prefix);
     if (owner < 0) continue;
     // A process that still runs may be saving right now.
     if (::kill(static_cast<pid_t>(owner), 0) == 0 || errno != ESRCH) continue;
@@ -328,6 +403,7 @@ void RemoveStaleTemporaryFiles(std::string_view programPath) {
   ::closedir(dir);
   for (const std::string& path : stale) ::unlink(path.c_str());
 }
+#endif
 
 void SetWriteQuotaForTests(std::optional<std::uint64_t> bytes) { WriteState().quota = bytes; }
 

@@ -1,17 +1,17 @@
 // The process and run-time libraries: ending the program, its executable,
-// the component-object library (nothing to do here) and dlopen.
-#include <dlfcn.h>
-#include <unistd.h>
-
+// the component-object library (nothing to do away from Windows) and
+// run-time libraries.
 #include <string>
 #include <vector>
 
+#include "platform/native_fs.h"
 #include "platform/platform.h"
 
 namespace platform {
 
 namespace {
 
+#ifndef _WIN32
 bool EndsWithNoCase(const std::string& text, const std::string& suffix) {
   if (text.size() < suffix.size()) return false;
   for (std::size_t i = 0; i < suffix.size(); ++i) {
@@ -21,28 +21,18 @@ bool EndsWithNoCase(const std::string& text, const std::string& suffix) {
   }
   return true;
 }
+#endif
 
 }  // namespace
 
 void ExitProcess(int code) { throw ProcessExit{code}; }
 
-std::string ExecutablePath() {
-  std::vector<char> buffer(4096);
-  for (;;) {
-    ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (length < 0) return std::string();
-    if (static_cast<std::size_t>(length) < buffer.size()) {
-      return std::string(buffer.data(), static_cast<std::size_t>(length));
-    }
-    if (buffer.size() > (1u << 20)) return std::string();
-    buffer.resize(buffer.size() * 2);
-  }
-}
+std::string ExecutablePath() { return native::OwnExecutable(); }
 
-void InitComponentLibrary() {}
+void InitComponentLibrary() { native::StartComponentLibrary(); }
 
-// A program path with a folder goes through the drive C mapping; a Windows
-// library name "x.dll" is also looked for as "libx.so" and "x.so".
+// A program path with a folder goes through the drive C mapping; away from
+// Windows, a library name "x.dll" is also looked for as "libx.so" and "x.so".
 void* LoadSharedLibrary(const std::string& name) {
   if (name.empty()) return nullptr;
   std::vector<std::string> candidates;
@@ -51,6 +41,7 @@ void* LoadSharedLibrary(const std::string& name) {
   } else {
     candidates.push_back(name);
   }
+#ifndef _WIN32
   if (EndsWithNoCase(candidates.front(), ".dll")) {
     std::string stem = candidates.front().substr(0, candidates.front().size() - 4);
     std::size_t slash = stem.rfind('/');
@@ -61,9 +52,11 @@ void* LoadSharedLibrary(const std::string& name) {
     candidates.push_back(folder + "lib" + lower + ".so");
     candidates.push_back(folder + lower + ".so");
   }
+#endif
   for (const std::string& candidate : candidates) {
-    if (void* library = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL)) return library;
+    if (void* library = native::OpenLibrary(candidate)) return library;
   }
+#ifndef _WIN32  // Windows itself looks there first
   // A bare name is last looked for in the program's own folder, as Windows
   // looks first, and in the library folder of an installed program: the run
   // path names these, but a sanitizer's dlopen does not see it.
@@ -73,19 +66,20 @@ void* LoadSharedLibrary(const std::string& name) {
   const std::string folder = program.substr(0, slash + 1);
   for (const std::string& place : {folder, folder + "../lib/tembrika/"}) {
     for (const std::string& candidate : candidates) {
-      if (void* library = ::dlopen((place + candidate).c_str(), RTLD_NOW | RTLD_LOCAL)) return library;
+      if (void* library = native::OpenLibrary(place + candidate)) return library;
     }
   }
+#endif
   return nullptr;
 }
 
 void* FindSymbol(void* library, const char* name) {
   if (library == nullptr || name == nullptr) return nullptr;
-  return ::dlsym(library, name);
+  return native::LibrarySymbol(library, name);
 }
 
 void FreeSharedLibrary(void* library) {
-  if (library != nullptr) ::dlclose(library);
+  if (library != nullptr) native::CloseLibrary(library);
 }
 
 }  // namespace platform

@@ -1,8 +1,10 @@
 // Reading profile files ("TALIRA.INI") and the read-only registry, which is a
-// profile file of its own (windows/registry.ini on drive C, one section per key path).
+// profile file of its own (windows/registry.ini on drive C, one section per key path),
+// or the system's registry when drive C is the machine's own drive (Windows).
 #include <optional>
 #include <string>
 
+#include "platform/native_fs.h"
 #include "platform/platform.h"
 #include "platform/text_encoding.h"
 
@@ -133,7 +135,9 @@ std::string GetProfileString(std::string_view section, std::string_view key,
 }
 
 // The key's default value (an empty value name) is written "@=...".
+// When drive C is the machine's own (Windows), the registry is the system's.
 std::optional<std::string> ReadRegistryString(std::string_view keyPath, std::string_view valueName) {
+  if (native::DriveCIsSystemDrive()) return native::ReadSystemRegistry(NormalKeyPath(keyPath), Trim(valueName));
   std::string name(Trim(valueName));
   if (name.empty()) name = "@";
   std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(WindowsFolder() + "\\registry.ini");

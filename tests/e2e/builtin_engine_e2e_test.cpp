@@ -19,7 +19,12 @@ class BuiltinEngineE2E : public StopwatchE2E {
     const fs::path shipped = TEMBRIKA_SOURCE_DRIVE_C;
     fs::create_directories(drive / "windows");
     for (const auto& entry : fs::directory_iterator(shipped)) {
-      if (entry.path().filename() != "windows") fs::create_directory_symlink(entry.path(), drive / entry.path().filename());
+      if (entry.path().filename() == "windows") continue;
+#ifdef _WIN32  // no symbolic links there
+      fs::copy(entry.path(), drive / entry.path().filename(), fs::copy_options::recursive);
+#else
+      fs::create_directory_symlink(entry.path(), drive / entry.path().filename());
+#endif
     }
     fs::copy_file(shipped / "windows" / "registry.ini", drive / "windows" / "registry.ini");
     std::string settings = simharness::ReadFile(shipped / "windows" / "TALIRA.INI").value_or("");

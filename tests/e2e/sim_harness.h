@@ -14,22 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
+
 namespace simharness {
 
 
 namespace fs = std::filesystem;
 
-inline std::string Quote(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      out += "'\\''";
-    } else {
-      out += c;
-    }
-  }
-  return out + "'";
-}
+using e2ecommand::Quote;
 
 inline std::optional<std::string> ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -67,14 +59,15 @@ class StopwatchE2E : public ::testing::Test {
   }
 
   SimRun Run(const std::string& keys, const std::string& clock, const std::vector<std::string>& arguments = {}) {
-    std::string command = "cd " + Quote(dir_.string()) + " && " + runPrefix_ + Quote(TEMBRIKA_SIM) + " --keys " + Quote(keys) +
-                          " --clock " + clock + " --log log.txt --screen screen.txt --drive-c " +
-                          Quote(driveC_) + " --";
+    std::string command = runPrefix_ + e2ecommand::Program(TEMBRIKA_SIM) + " --keys " + Quote(keys) + " --clock " +
+                          clock + " --log log.txt --screen screen.txt --drive-c " + Quote(driveC_) + " --";
     for (const std::string& argument : arguments) command += " " + Quote(argument);
-    command += " 2>stderr.txt; echo $? > rc.txt";
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    e2ecommand::Streams streams;
+    streams.folder = dir_;
+    streams.errors = (dir_ / "stderr.txt").string();
+    const int code = e2ecommand::Run(command, streams);
     SimRun run;
-    run.code = std::stoi(ReadFile(dir_ / "rc.txt").value_or("-1"));
+    run.code = code;
     run.log = SplitLines(ReadFile(dir_ / "log.txt").value_or(""));
     run.screen = SplitLines(ReadFile(dir_ / "screen.txt").value_or(""));
     run.errors = ReadFile(dir_ / "stderr.txt").value_or("");

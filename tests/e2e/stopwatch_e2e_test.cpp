@@ -191,10 +191,12 @@ TEST_F(StopwatchE2E, EventsFileThatCannotBeWrittenEndsTheProgram) {
 TEST_F(StopwatchE2E, KeysFromAFileAndEverySoundInOneWav) {
   std::ofstream(dir_ / "keys.txt", std::ios::binary) << "@2024-05-20T14:03:09.57 F7\n"
                                                          "@2024-05-20T14:03:19.57 F7\r\nF2\n";
-  const std::string command = "cd " + Quote(dir_.string()) + " && " + Quote(TEMBRIKA_SIM) +
+  const std::string command = e2ecommand::Program(TEMBRIKA_SIM) +
                               " --keys-file keys.txt --wav all.wav --log log.txt --drive-c " +
-                              Quote(TEMBRIKA_SOURCE_DRIVE_C) + " >/dev/null 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+                              Quote(TEMBRIKA_SOURCE_DRIVE_C);
+  e2ecommand::Streams streams;
+  streams.folder = dir_;
+  ASSERT_EQ(e2ecommand::Run(command, streams), 0);
   const auto log = Short(SplitLines(*ReadFile(dir_ / "log.txt")));
   EXPECT_TRUE(InOrder(log, {"w:Tempo\\r\\n", "buffer", "p:tbsegus", "w:Eventos guardados\\r\\n", "exit"}));
   const std::string wav = ReadFile(dir_ / "all.wav").value_or("");

@@ -14,15 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Quote(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
+using e2ecommand::Quote;
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary | std::ios::ate);
@@ -51,19 +49,23 @@ class TaliraSayTest : public ::testing::Test {
     fs::remove_all(dir_, ignored);
   }
 
-  SayRun Say(const std::string& arguments, const std::string& input = "/dev/null") {
+  SayRun Say(const std::string& arguments, const std::string& input = e2ecommand::kNoInput) {
     const fs::path out = dir_ / "out.txt";
     const fs::path err = dir_ / "err.txt";
-    const std::string command = Quote(TALIRA_SAY) + " --drive-c " + Quote(TEMBRIKA_SOURCE_DRIVE_C) +
-                                " " + arguments + " >" + Quote(out.string()) + " 2>" +
-                                Quote(err.string()) + " <" + Quote(input) + "; echo $? >" +
-                                Quote((dir_ / "rc.txt").string());
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    const std::string command =
+        e2ecommand::Program(TALIRA_SAY) + " --drive-c " + Quote(TEMBRIKA_SOURCE_DRIVE_C) + " " + arguments;
+    e2ecommand::Streams streams;
+    streams.folder = dir_;
+    streams.input = input;
+    streams.output = out.string();
+    streams.errors = err.string();
     SayRun run;
-    const std::string rc = ReadFile(dir_ / "rc.txt");
-    run.code = rc.empty() ? -1 : std::stoi(rc);
+    run.code = e2ecommand::Run(command, streams);
     std::istringstream lines(ReadFile(out));
-    for (std::string line; std::getline(lines, line);) run.out.push_back(line);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();  // a Windows console's line ends
+      run.out.push_back(line);
+    }
     run.errors = ReadFile(err);
     return run;
   }
@@ -95,7 +97,7 @@ TEST_F(TaliraSayTest, PhoneticPrintsOneLinePerInputLine) {
   EXPECT_EQ(run.out[0].back(), ']');
   EXPECT_NE(run.out[0].find("]["), std::string::npos) << run.out[0];  // two words
 
-  std::ofstream(dir_ / "lines.txt") << "Olá, mundo.\r\n\r\nção\n";
+  std::ofstream(dir_ / "lines.txt", std::ios::binary) << "Olá, mundo.\r\n\r\nção\n";
   const SayRun lines = Say("--phonetic -f " + Quote((dir_ / "lines.txt").string()));
   ASSERT_EQ(lines.code, 0) << lines.errors;
   ASSERT_EQ(lines.out.size(), 3u);
@@ -244,7 +246,11 @@ TEST_F(TaliraSayTest, WavOntoAFolderIsRefused) {
 TEST_F(TaliraSayTest, TextLongerThanTheWavHoldsIsTold) {
   const fs::path drive = dir_ / "c";
   fs::create_directories(drive / "windows");
+#ifdef _WIN32  // no symbolic links there
+  fs::copy(fs::path(TEMBRIKA_SOURCE_DRIVE_C) / "quiral", drive / "quiral", fs::copy_options::recursive);
+#else
   fs::create_directory_symlink(fs::path(TEMBRIKA_SOURCE_DRIVE_C) / "quiral", drive / "quiral");
+#endif
   std::string settings = ReadFile(fs::path(TEMBRIKA_SOURCE_DRIVE_C) / "windows" / "TALIRA.INI");
   const std::size_t at = settings.find("PAUSAPONTO3=");
   ASSERT_NE(at, std::string::npos);
@@ -318,8 +324,8 @@ TEST_F(TaliraSayTest, EngineLinesNameAMissingOrMalformedEngineFile) {
   EXPECT_EQ(run.code, 1);
   EXPECT_NE(run.errors.find("TABHERTZ=1,2,3"), std::string::npos) << run.errors;
 
-  fs::copy_file(fs::path(TEMBRIKA_SOURCE_DRIVE_C) / "quiral" / "dezizede" / "portug.pro", engine / "portug.pro",
-                fs::copy_options::overwrite_existing);
+  fs::remove(engine / "portug.pro");
+  fs::copy_file(fs::path(TEMBRIKA_SOURCE_DRIVE_C) / "quiral" / "dezizede" / "portug.pro", engine / "portug.pro");
   std::ofstream(engine / "portug.dfn", std::ios::trunc) << "";
   run = Say("--drive-c " + Quote(driveC.string()) + " --engine-lines oi");
   EXPECT_EQ(run.code, 1);
@@ -353,14 +359,17 @@ TEST_F(TaliraSayTest, BuiltinEngineWritesItsOwnFormat) {
 
   run = Say("--engine loud " + Quote(text));
   EXPECT_EQ(run.code, 2);
+#ifndef _WIN32  // an environment variable set on the command line is the POSIX shell's
   const std::string missing = "TALIRA_MBROLA=" + Quote((dir_ / "none.so").string()) + " ";
   const std::string command = missing + Quote(TALIRA_SAY) + " --drive-c " + Quote(TEMBRIKA_SOURCE_DRIVE_C) +
                               " --engine builtin --wav " + Quote((dir_ / "x.wav").string()) + " ola 2>" +
                               Quote((dir_ / "err2.txt").string()) + "; test $? -eq 1";
   EXPECT_EQ(std::system(command.c_str()), 0);
   EXPECT_NE(ReadFile(dir_ / "err2.txt").find("none.so"), std::string::npos);
+#endif
 }
 
+#ifndef _WIN32  // espeak-ng and speech-dispatcher; Windows' voices are SAPI's
 TEST_F(TaliraSayTest, PlatformVoiceOptions) {
   for (const char* arguments : {"--engine 7 oi", "--engine x oi", "--list-voices", "--voice", "--engine 5 --wav x.wav oi"}) {
     SCOPED_TRACE(arguments);
@@ -379,5 +388,6 @@ TEST_F(TaliraSayTest, PlatformVoiceOptions) {
   EXPECT_EQ(run.code, 1);
   EXPECT_NE(run.errors.find("speech-dispatcher does not answer"), std::string::npos) << run.errors;
 }
+#endif
 
 }  // namespace

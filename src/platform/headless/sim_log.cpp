@@ -10,10 +10,28 @@ namespace platform::headless {
 
 namespace {
 
-std::filesystem::path Canonical(const std::string& native) {
+// Native paths are UTF-8 in the platform layer; Windows' own paths are UTF-16.
+std::filesystem::path PathOf(const std::string& native) {
+#ifdef _WIN32
+  return std::filesystem::path(std::u8string(native.begin(), native.end()));
+#else
+  return std::filesystem::path(native);
+#endif
+}
+
+std::string TextOf(const std::filesystem::path& path) {
+#ifdef _WIN32
+  const std::u8string text = path.generic_u8string();
+  return std::string(text.begin(), text.end());
+#else
+  return path.generic_string();
+#endif
+}
+
+std::filesystem::path Canonical(const std::filesystem::path& native) {
   std::error_code error;
-  std::filesystem::path path = std::filesystem::weakly_canonical(std::filesystem::path(native), error);
-  return error ? std::filesystem::path(native).lexically_normal() : path;
+  std::filesystem::path path = std::filesystem::weakly_canonical(native, error);
+  return error ? native.lexically_normal() : path;
 }
 
 }  // namespace
@@ -44,15 +62,13 @@ std::string EscapeForLog(std::string_view cp1252) {
 }
 
 std::string LogFileName(const std::string& programPath) {
-  std::string native = NativePath(programPath);
-  if (native.empty() || native[0] != '/') native = CurrentDirectory() + "/" + native;
-  std::string file = Canonical(native).string();
-  std::string root = Canonical(DriveCRoot()).string();
-  while (root.size() > 1 && root.back() == '/') root.pop_back();
-  std::string shown = file;
-  if (file.size() > root.size() + 1 && file.compare(0, root.size(), root) == 0 && file[root.size()] == '/') {
-    shown = file.substr(root.size() + 1);
-  }
+  std::filesystem::path native = PathOf(NativePath(programPath));
+  if (!native.is_absolute()) native = PathOf(CurrentDirectory()) / native;
+  const std::filesystem::path file = Canonical(native);
+  // A file under drive C is shown relative to it, with forward slashes.
+  const std::filesystem::path relative = file.lexically_relative(Canonical(PathOf(DriveCRoot())));
+  const bool inside = !relative.empty() && *relative.begin() != "." && *relative.begin() != "..";
+  const std::string shown = TextOf(inside ? relative : file);
   return IsValidUtf8(shown) ? shown : Cp1252ToUtf8(shown);
 }
 
@@ -64,7 +80,7 @@ bool SimLog::OpenFile(const std::string& nativePath) {
   if (file_ != nullptr && ownsFile_) std::fclose(file_);
   // "-" is the standard output.
   ownsFile_ = nativePath != "-";
-  file_ = ownsFile_ ? std::fopen(nativePath.c_str(), "a") : stdout;
+  file_ = ownsFile_ ? std::fopen(nativePath.c_str(), "ab") : stdout;  // "b": lines end in LF on every system
   return file_ != nullptr;
 }
 

@@ -6,8 +6,11 @@
 #include <algorithm>
 
 #include "app/run_time_error.h"
+#include "platform/headless/sim_log.h"
 #include "unit/app/app_fixture.h"
+#ifndef _WIN32
 #include "unit/platform/unprivileged.h"
+#endif
 
 namespace {
 
@@ -186,13 +189,13 @@ TEST_F(EventsFileTest, FailedSaveKeepsTheOldFileAndEndsTheProgram) {
                           [](const std::string& entry) { return entry.rfind("w:", 0) == 0; }),
             0);
   EXPECT_EQ(errors, platform::Cp1252ToUtf8("Erro de grava\xE7\xE3o no " + EventsPath()) + ": disco cheio (" +
-                        EventsPath() + ")\n");
+                        std::filesystem::path(EventsPath()).generic_string() + ")\n");
   std::vector<std::string> written;
   for (const std::string& entry : heard) {
     if (entry.rfind("w:", 0) == 0 || entry == "p:tbfim") written.push_back(entry);
   }
   const std::string whole = "Erro de grava\xE7\xE3o no " + EventsPath();
-  EXPECT_EQ(written, (std::vector<std::string>{"w:" + platform::Cp1252ToUtf8(whole.substr(0, 60)) + "\\r\\n",
+  EXPECT_EQ(written, (std::vector<std::string>{"w:" + platform::headless::EscapeForLog(whole.substr(0, 60)) + "\\r\\n",
                                                "w:disco cheio\\r\\n", "w:Fim do programa\\r\\n", "p:tbfim"}));
   std::size_t entries = 0;
   for (const auto& entry : std::filesystem::directory_iterator(root_ / "work")) {
@@ -208,11 +211,12 @@ TEST_F(EventsFileTest, UncreatableFileSaysSoCutTo60) {
   EXPECT_EQ(RunToExit([] { app::SaveEvents(); }), 0);
   const std::string errors = ::testing::internal::GetCapturedStderr();
   const std::string line = "Erro de grava\xE7\xE3o no " + app::Events().fileName;
-  EXPECT_EQ(Heard().front(), "w:" + platform::Cp1252ToUtf8(line.substr(0, 60)) + "\\r\\n");
+  EXPECT_EQ(Heard().front(), "w:" + platform::headless::EscapeForLog(line.substr(0, 60)) + "\\r\\n");
   EXPECT_EQ(Heard()[1], "w:a pasta n\xC3\xA3o existe\\r\\n");
   EXPECT_NE(errors.find("a pasta n\xC3\xA3o existe"), std::string::npos) << errors;
 }
 
+#ifndef _WIN32  // modes, pipes and another user are POSIX's
 // An events file that exists but cannot be read is an error heard and seen
 // with its cause, and stays as it is (before, it read as empty and the next
 // save replaced it).
@@ -280,6 +284,8 @@ TEST_F(EventsFileTest, ReadOnlyFileIsNotRewritten) {
             std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
                 std::filesystem::perms::others_read);
 }
+
+#endif
 
 // What a save killed on the way left is removed at the next start.
 TEST_F(EventsFileTest, StartRemovesWhatAKilledSaveLeft) {
@@ -372,6 +378,7 @@ TEST_F(EventsFileTest, EraseRemovesTheFileAndToleratesAMissingOne) {
   app::EraseEventsFile();
   EXPECT_FALSE(ReadEventsFile().has_value());
   EXPECT_NO_THROW(app::EraseEventsFile());
+#ifndef _WIN32  // another user is POSIX's
   // A file the user may not remove: error 5 with the cause, the file stays.
   WriteEventsFile("0 0 0 0 0 0 0 0 0\r\n");
   platform::AsUnprivilegedUser user;
@@ -383,6 +390,7 @@ TEST_F(EventsFileTest, EraseRemovesTheFileAndToleratesAMissingOne) {
     EXPECT_EQ(error.cause, "permiss\xE3o negada");
   }
   EXPECT_TRUE(std::filesystem::exists(EventsPath()));
+#endif
 }
 
 }  // namespace

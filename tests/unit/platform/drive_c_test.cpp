@@ -9,13 +9,44 @@
 #include <fcntl.h>
 #include <future>
 
+#include "platform/text_encoding.h"
 #include "platform_fixture.h"
+#ifndef _WIN32
 #include "unprivileged.h"
+#endif
 
 namespace platform {
 namespace {
 
 using DriveCTest = DriveCFixture;
+
+// Native paths name the same file: exactly here; on Windows, whose file
+// system matches names without regard to case, either separator and either case.
+::testing::AssertionResult SameNative(const std::string& actual, const std::string& expected) {
+#ifdef _WIN32
+  auto normal = [](std::string path) {
+    for (char& c : path) c = c == '\\' ? '/' : static_cast<char>(Cp1252Lower(static_cast<std::uint8_t>(c)));
+    return path;
+  };
+  if (normal(actual) == normal(expected)) return ::testing::AssertionSuccess();
+#else
+  if (actual == expected) return ::testing::AssertionSuccess();
+#endif
+  return ::testing::AssertionFailure() << actual << " is not " << expected;
+}
+
+// Sets an environment variable, or removes it (value nullptr).
+void SetEnvironment(const char* name, const char* value) {
+#ifdef _WIN32
+  ::_putenv_s(name, value != nullptr ? value : "");
+#else
+  if (value != nullptr) {
+    ::setenv(name, value, 1);
+  } else {
+    ::unsetenv(name);
+  }
+#endif
+}
 
 TEST_F(DriveCTest, ProgramPathsMapToDriveCWithoutRegardToCase) {
   Put("Quiral/Som/Letras/_65.wav", "a");
@@ -43,7 +74,7 @@ TEST_F(DriveCTest, ProgramPathsMapToDriveCWithoutRegardToCase) {
       {"\\quiral\\som", root_ + "/Quiral/Som"},           // rooted on the current drive
       {"c:\\a\xE7\xE3o.txt", root_ + "/a\xC3\xA7\xC3\xA3o.txt"},  // cp1252 names become UTF-8
   };
-  for (const Case& c : cases) EXPECT_EQ(NativePath(c.program), c.native) << c.program;
+  for (const Case& c : cases) EXPECT_TRUE(SameNative(NativePath(c.program), c.native)) << c.program;
   EXPECT_EQ(WindowsFolder(), "c:\\windows");
 }
 
@@ -51,11 +82,11 @@ TEST_F(DriveCTest, NativeAndRelativePaths) {
   Put("Work/Eventos.TPO", "x");
   std::string saved = CurrentDirectory();
   std::filesystem::current_path(root_ + "/Work");
-  EXPECT_EQ(NativePath("eventos.tpo"), "Eventos.TPO");
+  EXPECT_TRUE(SameNative(NativePath("eventos.tpo"), "Eventos.TPO"));
   EXPECT_EQ(NativePath("sub\\novo.tpo"), "sub/novo.tpo");
   EXPECT_TRUE(FileExists("EVENTOS.tpo"));
-  EXPECT_EQ(NativePath(root_ + "/work\\eventos.tpo"), root_ + "/Work/Eventos.TPO");
-  EXPECT_EQ(NativePath(CurrentDirectory() + "\\TALIRA.INI"), CurrentDirectory() + "/TALIRA.INI");
+  EXPECT_TRUE(SameNative(NativePath(root_ + "/work\\eventos.tpo"), root_ + "/Work/Eventos.TPO"));
+  EXPECT_TRUE(SameNative(NativePath(CurrentDirectory() + "\\TALIRA.INI"), CurrentDirectory() + "/TALIRA.INI"));
   EXPECT_EQ(NativePath("/"), "/");
   EXPECT_EQ(NativePath(""), ".");
   std::filesystem::current_path(saved);
@@ -66,12 +97,12 @@ TEST_F(DriveCTest, RootComesFromTheOverrideThenTheEnvironment) {
   SetDriveCRoot("");
   const char* old = std::getenv("TALIRA_DRIVE_C");
   std::string saved = old ? old : "";
-  ::setenv("TALIRA_DRIVE_C", "/tmp/elsewhere/", 1);
+  SetEnvironment("TALIRA_DRIVE_C", "/tmp/elsewhere/");
   EXPECT_EQ(DriveCRoot(), "/tmp/elsewhere");
-  ::unsetenv("TALIRA_DRIVE_C");
+  SetEnvironment("TALIRA_DRIVE_C", nullptr);
   EXPECT_NE(DriveCRoot(), "/tmp/elsewhere");
   EXPECT_FALSE(DriveCRoot().empty());
-  if (old) ::setenv("TALIRA_DRIVE_C", saved.c_str(), 1);
+  if (old) SetEnvironment("TALIRA_DRIVE_C", saved.c_str());
   SetDriveCRoot(root_ + "/");
   EXPECT_EQ(DriveCRoot(), root_);
 }
@@ -90,23 +121,25 @@ TEST_F(DriveCTest, FilesAndFolders) {
   EXPECT_FALSE(ReadWholeFile("c:\\dados"));
   EXPECT_FALSE(ReadWholeFile("c:\\nada"));
 
-  std::optional<InputFile> file = InputFile::Open("c:\\dados\\ARQUIVO.BIN");
-  ASSERT_TRUE(file);
-  EXPECT_EQ(file->Size(), 5u);
-  std::uint8_t buffer[3] = {};
-  EXPECT_EQ(file->Read(buffer), 3u);
-  EXPECT_EQ(buffer[2], 3);
-  EXPECT_TRUE(file->Skip(1));
-  EXPECT_EQ(file->Position(), 4u);
-  EXPECT_EQ(file->Read(buffer), 1u);
-  EXPECT_EQ(buffer[0], 5);
-  EXPECT_EQ(file->Read(buffer), 0u);
-  EXPECT_FALSE(file->Seek(6));  // past the end
-  EXPECT_FALSE(file->Skip(UINT64_MAX));
-  EXPECT_TRUE(file->Seek(1));
-  InputFile moved = std::move(*file);
-  EXPECT_EQ(moved.Read(buffer), 3u);
-  EXPECT_EQ(buffer[0], 2);
+  {  // closed before the file is deleted, as some systems require
+    std::optional<InputFile> file = InputFile::Open("c:\\dados\\ARQUIVO.BIN");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->Size(), 5u);
+    std::uint8_t buffer[3] = {};
+    EXPECT_EQ(file->Read(buffer), 3u);
+    EXPECT_EQ(buffer[2], 3);
+    EXPECT_TRUE(file->Skip(1));
+    EXPECT_EQ(file->Position(), 4u);
+    EXPECT_EQ(file->Read(buffer), 1u);
+    EXPECT_EQ(buffer[0], 5);
+    EXPECT_EQ(file->Read(buffer), 0u);
+    EXPECT_FALSE(file->Seek(6));  // past the end
+    EXPECT_FALSE(file->Skip(UINT64_MAX));
+    EXPECT_TRUE(file->Seek(1));
+    InputFile moved = std::move(*file);
+    EXPECT_EQ(moved.Read(buffer), 3u);
+    EXPECT_EQ(buffer[0], 2);
+  }
   EXPECT_FALSE(InputFile::Open("c:\\dados"));
 
   EXPECT_TRUE(DeleteFile("c:\\Dados\\arquivo.BIN"));
@@ -154,6 +187,7 @@ TEST_F(DriveCTest, ReplaceFileWritesAndKeepsTheOldFileOnAFullDisk) {
   EXPECT_FALSE(FileExists("c:\\dados\\b.tpo"));
 }
 
+#ifndef _WIN32  // pipes, links, modes and another user are POSIX's
 // Every reader goes through InputFile::Open: a pipe, a folder or a device in
 // place of a file is refused at once, as a file that cannot be opened.
 TEST_F(DriveCTest, OnlyPlainFilesAreOpenedForReading) {
@@ -237,6 +271,8 @@ TEST_F(DriveCTest, ReplaceFileWritesWhatTheNameDesignates) {
   EXPECT_EQ(entries, 5u) << "no temporary file left";
 }
 
+#endif
+
 // Temporary files of saves killed on the way are removed; those of a process
 // that still runs, and every other file, stay.
 TEST_F(DriveCTest, StaleTemporaryFilesOfASaveAreRemoved) {
@@ -263,7 +299,11 @@ TEST_F(DriveCTest, StaleTemporaryFilesOfASaveAreRemoved) {
 TEST_F(DriveCTest, LibrariesAndTheProcess) {
   EXPECT_EQ(LoadSharedLibrary("nao-existe.dll"), nullptr);
   EXPECT_EQ(LoadSharedLibrary(""), nullptr);
+#ifdef _WIN32
+  void* libc = LoadSharedLibrary("msvcrt.dll");
+#else
   void* libc = LoadSharedLibrary("libc.so.6");
+#endif
   ASSERT_NE(libc, nullptr);
   EXPECT_NE(FindSymbol(libc, "strlen"), nullptr);
   EXPECT_EQ(FindSymbol(libc, "no_such_symbol_here"), nullptr);

@@ -398,9 +398,14 @@ TEST_F(HeadlessTest, PlayAndMissingNameFilesRelativeToDriveC) {
   TracePlay("c:\\quiral\\tbja.wav", 100, WaveFormat{});
   TraceMissing("C:\\quiral\\som\\_65.wav");
   TraceMissing("/elsewhere/x.wav");
+#ifdef _WIN32
+  // "/" is the root of the current drive there.
+  const std::string elsewhere = std::filesystem::current_path().root_name().string() + "/elsewhere/x.wav";
+#else
+  const std::string elsewhere = "/elsewhere/x.wav";
+#endif
   EXPECT_EQ(sim.LogLines(), (std::vector<std::string>{"play\tQuiral/TbJa.wav\t100\t11025\t8\t1",
-                                                      "missing\tQuiral/som/_65.wav",
-                                                      "missing\t/elsewhere/x.wav"}));
+                                                      "missing\tQuiral/som/_65.wav", "missing\t" + elsewhere}));
   SetDriveCRoot("");
   std::filesystem::remove_all(root);
 }
@@ -433,6 +438,10 @@ TEST_F(HeadlessTest, LogFileAndWavFileAreWritten) {
   EXPECT_EQ(std::string(bytes.begin() + 36, bytes.begin() + 40), "data");
   EXPECT_EQ(bytes[40], 100);
   EXPECT_EQ(bytes[44], 7);
+  // Every file closed first: some systems keep an open file from being removed.
+  log.close();
+  wav.close();
+  Start();
   std::filesystem::remove_all(root);
 }
 

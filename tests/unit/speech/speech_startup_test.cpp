@@ -187,7 +187,8 @@ TEST_F(SpeechStartupTest, FatalStartSaysWhatFailedAndWaitsForEnter) {
   const std::string errors = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(code, speech::kStartErrorExitCode);
   EXPECT_NE(code, 0);
-  const std::string settings = "Arquivo de configura\xC3\xA7\xC3\xA3o: " + (root_ / "windows/TALIRA.INI").string();
+  const std::string settings =
+      "Arquivo de configura\xC3\xA7\xC3\xA3o: " + (root_ / "windows/TALIRA.INI").generic_string();
   const std::string cause = "Nenhum banco de dados de voz (chave DIFONES da se\xC3\xA7\xC3\xA3o SINTETIZADOR)";
   EXPECT_TRUE(LogHas("Erro de inicializa\xC3\xA7\xC3\xA3o: 1"));
   EXPECT_TRUE(LogHas("Banco de dados de voz: "));
@@ -215,8 +216,10 @@ TEST_F(SpeechStartupTest, FatalStartSaysAMissingDriveC) {
             std::string::npos)
       << errors;
   EXPECT_NE(errors.find("Arquivo de configura\xC3\xA7\xC3\xA3o n\xC3\xA3o encontrado"), std::string::npos);
+#ifndef _WIN32  // there the default drive C is the machine's own, which need not hold the recordings
   EXPECT_TRUE(LogHas("play\t" + platform::DefaultDriveCRoot() + "/quiral/som/letras/_ERRINI.wav"));
   EXPECT_TRUE(LogHas("play\t" + platform::DefaultDriveCRoot() + "/quiral/som/letras/_SEMDRVC.wav"));
+#endif
 }
 
 TEST_F(SpeechStartupTest, FatalStartNamesTheDatabaseAndTheCode) {
@@ -239,7 +242,7 @@ TEST_F(SpeechStartupTest, FatalStartNamesTheDatabaseAndTheCode) {
   EXPECT_TRUE(LogHas("Erro de inicializa\xC3\xA7\xC3\xA3o: 2"));
   EXPECT_TRUE(LogHas("Banco de dados de voz: DIFONES3"));
   EXPECT_NE(std::string::npos, errors.find("N\xC3\xA3o foi poss\xC3\xADvel carregar c:\\quiral\\som\\difones\\portug.exc (" +
-                     (root_ / "quiral/som/difones/portug.exc").string() + "): n\xC3\xA3o existe"))
+                     (root_ / "quiral/som/difones/portug.exc").generic_string() + "): n\xC3\xA3o existe"))
       << errors;
   EXPECT_FALSE(backend_->TimedOut());
 }

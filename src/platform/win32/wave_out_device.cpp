@@ -1,0 +1,178 @@
+#include "platform/win32/wave_out_device.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace platform::win32 {
+
+namespace {
+
+// Result of writing a block that was not prepared (the system's number).
+constexpr int kWaveUnprepared = 34;
+
+}  // namespace
+
+WaveOutDevice::WaveOutDevice(HWND noticeWindow, std::function<void(WaveBlock*)> done)
+    : noticeWindow_(noticeWindow), done_(std::move(done)) {}
+
+WaveOutDevice::~WaveOutDevice() { Close(); }
+
+int WaveOutDevice::Open(const WaveFormat& format) {
+  if (open_) return kWaveAllocated;
+  if (format.rate <= 0 || (format.bits != 8 && format.bits != 16) || (format.channels != 1 && format.channels != 2)) {
+    return kWaveBadFormat;
+  }
+  WAVEFORMATEX wfx{};
+  wfx.wFormatTag = WAVE_FORMAT_PCM;
+  wfx.nChannels = static_cast<WORD>(format.channels);
+  wfx.nSamplesPerSec = static_cast<DWORD>(format.rate);
+  wfx.wBitsPerSample = static_cast<WORD>(format.bits);
+  wfx.nBlockAlign = static_cast<WORD>(format.channels * format.bits / 8);
+  wfx.nAvgBytesPerSec = wfx.nSamplesPerSec * wfx.nBlockAlign;
+  const MMRESULT result = ::waveOutOpen(&device_, WAVE_MAPPER, &wfx, reinterpret_cast<DWORD_PTR>(noticeWindow_), 0,
+                                        CALLBACK_WINDOW);
+  format_ = format;
+  if (result == MMSYSERR_NOERROR) {
+    open_ = true;
+    silent_ = false;
+    return kWaveOk;
+  }
+  device_ = nullptr;
+  if ((result == MMSYSERR_BADDEVICEID || result == MMSYSERR_NODRIVER) && ::waveOutGetNumDevs() == 0) {
+    open_ = true;
+    silent_ = true;
+    silentQueueEnd_ = 0;
+    return kWaveOk;
+  }
+  return static_cast<int>(result);
+}
+
+WaveOutDevice::Header* WaveOutDevice::Find(const WaveBlock* block) {
+  for (const auto& header : headers_) {
+    if (header->prepared && header->block == block) return header.get();
+  }
+  return nullptr;
+}
+
+// A header neither prepared nor owed a notice by the system; a new one when
+// every header is in use.
+WaveOutDevice::Header* WaveOutDevice::FreeHeader() {
+  for (const auto& header : headers_) {
+    if (!header->prepared && !header->noticePending) return header.get();
+  }
+  headers_.push_back(std::make_unique<Header>());
+  return headers_.back().get();
+}
+
+int WaveOutDevice::Prepare(WaveBlock* block) {
+  if (block == nullptr || !open_) return kWaveInvalidHandle;
+  if (Find(block) != nullptr) return kWaveOk;
+  Header* header = FreeHeader();
+  header->native = WAVEHDR{};
+  header->native.lpData = reinterpret_cast<LPSTR>(const_cast<std::uint8_t*>(block->data));
+  header->native.dwBufferLength = block->length;
+  if (!silent_) {
+    const MMRESULT result = ::waveOutPrepareHeader(device_, &header->native, sizeof(WAVEHDR));
+    if (result != MMSYSERR_NOERROR) return static_cast<int>(result);
+    header->nativePrepared = true;
+  }
+  header->block = block;
+  header->prepared = true;
+  return kWaveOk;
+}
+
+// A block that has come back may be unprepared even after the device closed.
+int WaveOutDevice::Unprepare(WaveBlock* block) {
+  if (block == nullptr) return kWaveInvalidHandle;
+  Header* header = Find(block);
+  if (header == nullptr) return kWaveOk;
+  if (header->inQueue) return kWaveStillPlaying;
+  if (header->nativePrepared && device_ != nullptr) {
+    const MMRESULT result = ::waveOutUnprepareHeader(device_, &header->native, sizeof(WAVEHDR));
+    if (result == WAVERR_STILLPLAYING) return kWaveStillPlaying;
+  }
+  header->nativePrepared = false;
+  header->prepared = false;
+  header->block = nullptr;
+  return kWaveOk;
+}
+
+int WaveOutDevice::Write(WaveBlock* block) {
+  if (block == nullptr || !open_) return kWaveInvalidHandle;
+  Header* header = Find(block);
+  if (header == nullptr) return kWaveUnprepared;
+  if (header->inQueue) return kWaveStillPlaying;
+  if (silent_) {
+    const ULONGLONG now = ::GetTickCount64();
+    const ULONGLONG bytesPerSecond =
+        static_cast<ULONGLONG>(format_.rate) * static_cast<ULONGLONG>(format_.channels * format_.bits / 8);
+    silentQueueEnd_ = std::max(silentQueueEnd_, now) + (block->length * 1000ULL + bytesPerSecond / 2) / bytesPerSecond;
+    header->silentEnd = silentQueueEnd_;
+    ::SetTimer(noticeWindow_, kSilentTimer, 10, nullptr);
+  } else {
+    const MMRESULT result = ::waveOutWrite(device_, &header->native, sizeof(WAVEHDR));
+    if (result != MMSYSERR_NOERROR) return static_cast<int>(result);
+    header->noticePending = true;
+  }
+  header->inQueue = true;
+  queue_.push_back(header);
+  return kWaveOk;
+}
+
+void WaveOutDevice::OnNativeDone(const void* nativeHeader) {
+  for (const auto& header : headers_) {
+    if (&header->native != nativeHeader) continue;
+    header->noticePending = false;
+    if (!header->inQueue) return;  // already returned by a reset or a close
+    header->inQueue = false;
+    queue_.erase(std::remove(queue_.begin(), queue_.end(), header.get()), queue_.end());
+    done_(header->block);
+    return;
+  }
+}
+
+void WaveOutDevice::OnSilentTick() {
+  const ULONGLONG now = ::GetTickCount64();
+  while (!queue_.empty() && silent_ && queue_.front()->silentEnd <= now) {
+    Header* header = queue_.front();
+    queue_.erase(queue_.begin());
+    header->inQueue = false;
+    done_(header->block);
+  }
+  if (queue_.empty()) ::KillTimer(noticeWindow_, kSilentTimer);
+}
+
+// Every queued block leaves the device; tell = the program hears of each.
+void WaveOutDevice::ReturnQueued(bool tell) {
+  if (device_ != nullptr) ::waveOutReset(device_);
+  std::vector<Header*> returned;
+  returned.swap(queue_);
+  for (Header* header : returned) {
+    header->inQueue = false;
+    if (tell) done_(header->block);
+  }
+  if (silent_) ::KillTimer(noticeWindow_, kSilentTimer);
+}
+
+void WaveOutDevice::Reset() {
+  if (open_) ReturnQueued(true);
+}
+
+// Blocks still queued stop with the device; nobody is told about them.
+void WaveOutDevice::Close() {
+  if (!open_) return;
+  ReturnQueued(false);
+  if (device_ != nullptr) {
+    for (const auto& header : headers_) {
+      if (!header->nativePrepared) continue;
+      ::waveOutUnprepareHeader(device_, &header->native, sizeof(WAVEHDR));
+      header->nativePrepared = false;
+    }
+    ::waveOutClose(device_);
+  }
+  device_ = nullptr;
+  open_ = false;
+  silent_ = false;
+}
+
+}  // namespace platform::win32

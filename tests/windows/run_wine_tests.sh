@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# Builds the programs and the tests for 64-bit Windows with mingw-w64 and runs
+# the unit and end-to-end tests under wine: one wine prefix for the whole run
+# (kept in the build folder), a persistent wineserver so that each test starts
+# fast, and no crash dialog, so that a crash fails its test instead of waiting
+# for a click. With Xvfb and xdotool, the tests run in an X display of their
+# own (the Windows backend's window tests need one), and the real tembrika.exe
+# goes through the real-window smoke test (tests/window/run_stopwatch_smoke.sh).
+# Installs nothing; exits 77 when the cross compiler or wine is missing
+# (tools/install-deps.sh test installs them).
+# With the Linux build's tembrika-sim at hand, the zip a user unpacks is also
+# tried in a fresh prefix (run_wine_zip_test.sh).
+#   tests/windows/run_wine_tests.sh [BUILD_DIR [LINUX_BUILD_DIR]]   (default: build-win build)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${1:-build-win}
+linux_build=${2:-build}
+per_test_limit=${TEMBRIKA_WINE_TEST_LIMIT:-900}   # seconds for one test executable
+
+if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null || ! command -v wine >/dev/null ||
+   ! command -v wineserver >/dev/null; then
+  echo "run_wine_tests: mingw-w64 (posix threads) or wine is not installed: skipped"
+  exit 77
+fi
+
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S . -B "$build" -G Ninja --toolchain tools/cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEMBRIKA_BENCH=OFF "${launcher[@]}" >/dev/null
+cmake --build "$build" -j"${TEMBRIKA_JOBS:-$(nproc)}"
+
+build=$(cd "$build" && pwd)
+export WINEPREFIX="$build/wineprefix"
+export WINEARCH=win64
+export WINEDEBUG=-all
+# The tests find the synthesizer library (mbrola.dll) where it is built.
+export WINEPATH="Z:$(echo "$build" | tr / '\\')"
+# No .NET or HTML engine downloads when the prefix is made.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+work="$build/wine-run"
+with_x=false
+if command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v xwd >/dev/null; then
+  # shellcheck source=../window/xvfb_session.sh
+  source tests/window/xvfb_session.sh  # start_xvfb, and cleanup for our Xvfb
+  begin_session
+  with_x=true
+fi
+
+# The wineserver of this prefix is ours: started here, ended on the way out.
+mkdir -p "$WINEPREFIX"
+wineserver -p
+trap 'wineserver -k 2>/dev/null || true; if $with_x; then cleanup; fi' EXIT
+if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
+  timeout 600 wineboot -i >/dev/null 2>&1
+fi
+# A crashing program ends at once: no dialog, no debugger waiting for input.
+timeout 120 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+timeout 120 wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f \
+  >/dev/null 2>&1 || true
+
+# Temporary files on drive Z (this machine's root), not on drive C: the tests
+# give drive C a folder of their own, and a native path on drive C would name
+# a file of that folder instead.
+temp="$build/wine-temp"
+rm -rf "$temp"
+mkdir -p "$temp"
+temp_windows="Z:$(echo "$temp" | tr / '\\')"
+for name in TEMP TMP; do
+  timeout 120 wine reg add 'HKCU\Environment' /v "$name" /t REG_SZ /d "$temp_windows" /f >/dev/null 2>&1
+done
+
+mapfile -t tests < <(find "$build/tests" -maxdepth 2 -name '*.exe' \( -name 'unit_*' -o -name 'e2e_*' -o -name 'win32_*' \) | sort)
+if ((${#tests[@]} == 0)); then
+  echo "run_wine_tests: no test executables in $build/tests" >&2
+  exit 1
+fi
+# Tests that do not yet run on Windows, left out by name: the built-in
+# engine's bridge with its stand-in library (the library's unloading and the
+# stand-in's call log differ there).
+declare -A left_out=(
+  [unit_tts]='TarpeEngineTest.StartsInItsOrderWithTheRegistryDatabaseOrTheDefaultPath:TarpeEngineTest.StartFailsWithoutTheLibraryAnEntryPointOrTheDatabase'
+)
+failed=()
+for test in "${tests[@]}"; do
+  name=$(basename "$test" .exe)
+  filter=()
+  if [[ -n "${left_out[$name]:-}" ]]; then
+    filter=("--gtest_filter=-${left_out[$name]}")
+    echo "wine: $name without ${left_out[$name]}"
+  fi
+  started=$SECONDS
+  if timeout -k 10 "$per_test_limit" wine "$test" --gtest_brief=1 "${filter[@]}" >"$build/$name.wine.log" 2>&1; then
+    echo "wine: $name passed ($((SECONDS - started)) s)"
+  else
+    code=$?
+    echo "wine: $name FAILED (exit $code, $((SECONDS - started)) s); its output:"
+    cat "$build/$name.wine.log"
+    failed+=("$name")
+  fi
+done
+
+# The real stopwatch: its window, keys typed into it, its events file.
+if $with_x; then
+  printf '#!/bin/sh\nexec wine "%s" "$@"\n' "$build/tembrika.exe" >"$build/tembrika-wine"
+  chmod +x "$build/tembrika-wine"
+  started=$SECONDS
+  if timeout -k 10 300 bash tests/window/run_stopwatch_smoke.sh "$build/tembrika-wine" data/drive_c \
+       "$build/wine-smoke" >"$build/stopwatch_smoke.wine.log" 2>&1; then
+    echo "wine: tembrika.exe window smoke test passed ($((SECONDS - started)) s)"
+  else
+    echo "wine: tembrika.exe window smoke test FAILED; its output:"
+    cat "$build/stopwatch_smoke.wine.log"
+    failed+=(stopwatch_smoke)
+  fi
+fi
+
+# The zip, unpacked in a fresh prefix, against the Linux simulator.
+if [[ -x "$linux_build/tembrika-sim" ]]; then
+  cmake --build "$build" --target windows_zip >/dev/null
+  started=$SECONDS
+  if timeout -k 10 900 tests/windows/run_wine_zip_test.sh "$build/tembrika-windows-x64.zip" \
+       "$linux_build/tembrika-sim" "$build/wine-zip" >"$build/zip_test.wine.log" 2>&1; then
+    echo "wine: the unpacked zip ran a session as the Linux simulator does ($((SECONDS - started)) s)"
+  else
+    echo "wine: the zip test FAILED; its output:"
+    cat "$build/zip_test.wine.log"
+    failed+=(zip_test)
+  fi
+fi
+if ((${#failed[@]})); then
+  echo "wine: failed: ${failed[*]}"
+  exit 1
+fi
+echo "wine: all ${#tests[@]} test executables passed"

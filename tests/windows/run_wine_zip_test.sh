@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The zip a Windows user unpacks, in a fresh wine prefix: unpacked and its
+# data installed as its LEIAME.txt says (drive_c\quiral to C:\, TALIRA.INI to
+# the Windows folder), tembrika-sim.exe from it runs a whole session on the
+# machine's own drive C and writes the same log as the Linux simulator for the
+# same key script, and keeps its events file.
+#   run_wine_zip_test.sh ZIP LINUX_TEMBRIKA_SIM WORK_FOLDER
+# Needs wine (run_wine_tests.sh checks for it); ends its own wineserver.
+set -euo pipefail
+zip=$(readlink -f "$1")
+linux_sim=$(readlink -f "$2")
+work=$3
+rm -rf "$work"
+mkdir -p "$work/linux" "$work/prefix"
+work=$(cd "$work" && pwd)
+export WINEPREFIX="$work/prefix"
+export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+wineserver -p
+trap 'wineserver -k 2>/dev/null || true' EXIT
+timeout 600 wineboot -i >/dev/null 2>&1
+c="$WINEPREFIX/drive_c"
+
+(cd "$c" && unzip -q "$zip")
+cp -r "$c/Tembrika/drive_c/quiral" "$c/"
+windows_folder=$(find "$c" -maxdepth 1 -iname windows -type d | head -n 1)
+cp "$c/Tembrika/drive_c/windows/TALIRA.INI" "$windows_folder/"
+
+keys='@2024-05-20T14:03:09.57 F7 @2024-05-20T14:04:21.97 F7 B "volta um" Enter B F4 F1 F7 +30s F7 C Enter F2'
+clock=2024-05-20T14:03:00.00
+(cd "$work/linux" && TALIRA_DRIVE_C="$c/Tembrika/drive_c" \
+  "$linux_sim" --keys "$keys" --clock "$clock" --log log.txt --screen screen.txt -- sessao.tpo)
+mkdir -p "$c/users/Public/sessao"
+(cd "$c/users/Public/sessao" && timeout 300 wine 'C:\Tembrika\tembrika-sim.exe' --keys "$keys" --clock "$clock" \
+  --log log.txt --screen screen.txt -- sessao.tpo)
+
+failed=0
+for file in log.txt screen.txt sessao.tpo; do
+  if ! cmp -s "$work/linux/$file" "$c/users/Public/sessao/$file"; then
+    echo "FAIL: $file differs between Linux and Windows:"
+    diff "$work/linux/$file" "$c/users/Public/sessao/$file" | head -n 40
+    failed=1
+  fi
+done
+grep -q '^play	quiral/som/tembrika/tbtembri.wav' "$c/users/Public/sessao/log.txt" ||
+  { echo "FAIL: the greeting was not played from drive C"; failed=1; }
+[ "$failed" -eq 0 ] && echo "the unpacked zip ran the session with the Linux simulator's log, screen and events file"
+exit "$failed"
