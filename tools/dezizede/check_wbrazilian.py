@@ -22,7 +22,6 @@ Usage:
   check_wbrazilian.py [--probe PATH] [--rules F --exceptions F] [--limit N]
                       [--every K] [--show N] [--cache FILE]
 """
-import argparse
 import collections
 import os
 import sys
@@ -67,16 +66,7 @@ def all_merged(c):
 
 
 def main():
-    p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    p.add_argument('--probe')
-    p.add_argument('--rules')
-    p.add_argument('--exceptions')
-    p.add_argument('--limit', type=int, default=0)
-    p.add_argument('--every', type=int, default=1, help='take every K-th word of the list')
-    p.add_argument('--show', type=int, default=40, help='mismatches to print')
-    p.add_argument('--cache', default='/tmp/tembrika-l2s-espeak.tsv')
-    p.add_argument('--seed', type=int, default=1)
-    args = p.parse_args()
+    args = l2s.parse_arguments(__doc__)
     words = l2s.read_words(args.limit, args.every)
     ours = l2s.run_probe(l2s.find_probe(args.probe, 'engine-probe'), words, args.rules, args.exceptions)
     theirs = l2s.run_espeak(words, args.cache)

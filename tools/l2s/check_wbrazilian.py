@@ -314,8 +314,9 @@ def print_substitutions_and_mismatches(confusions, mismatches, seed, show):
 
 
 # ------------------------------------------------------------- main
-def main():
-    p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+def parse_arguments(description):
+    """The options both agreement checks take."""
+    p = argparse.ArgumentParser(description=description, formatter_class=argparse.RawDescriptionHelpFormatter)
     p.add_argument('--probe')
     p.add_argument('--rules')
     p.add_argument('--exceptions')
@@ -324,7 +325,11 @@ def main():
     p.add_argument('--show', type=int, default=40, help='mismatches to print')
     p.add_argument('--cache', default='/tmp/tembrika-l2s-espeak.tsv')
     p.add_argument('--seed', type=int, default=1)
-    args = p.parse_args()
+    return p.parse_args()
+
+
+def main():
+    args = parse_arguments(__doc__)
     words = read_words(args.limit, args.every)
     probe = find_probe(args.probe)
     ours = run_probe(probe, words, args.rules, args.exceptions)
