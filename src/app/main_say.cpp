@@ -65,7 +65,10 @@ constexpr const char* kUsage =
     "  --engine E    diphone (default): the diphone synthesizer; builtin: the\n"
     "                built-in engine (text stages, then the synthesizer library\n"
     "                \"mbrola.dll\", see README), rate and pitch from VELOCIDADE and\n"
-    "                TOM of section SERVFALA; with --wav its file is 16000 Hz 16-bit\n"
+    "                TOM of section SERVFALA; with --wav its file is 16000 Hz 16-bit;\n"
+    "                4, 5 or 54: a platform voice, 4 the SAPI 4 form and 54 the\n"
+    "                SAPI 5.4 form (speech-dispatcher), 5 the SAPI 5 form (espeak-ng);\n"
+    "                the diphone synthesizer speaks when the voice cannot start\n"
     "  --engine-lines print, for each line, the phoneme lines the built-in engine\n"
     "                makes of it (name, milliseconds, pitch points; \";\" lines mark\n"
     "                the words, an empty line ends a word), with the engine's files\n"
@@ -73,15 +76,12 @@ constexpr const char* kUsage =
     "                section SERVFALA, instead of speaking\n"
     "  --drive-c DIR the folder used as drive C (default: TALIRA_DRIVE_C, the\n"
     "                installed data, or data/drive_c of the source tree)\n"
-    "  --engine K    speak through a platform voice: 4 the SAPI 4 form and 54 the\n"
-    "                SAPI 5.4 form (speech-dispatcher), 5 the SAPI 5 form (espeak-ng);\n"
-    "                the diphone synthesizer speaks when the voice cannot start\n"
     "  --voice N     the voice's number (see --list-voices; default 1)\n"
     "  --rate N      its speed: -10..10 for 5 and 54; for 4 steps up to 20 (5 is\n"
     "                the voice's own) or words per minute\n"
     "  --pitch N     its pitch, for 4 only: steps up to 20 (5 is the voice's own)\n"
     "                or hertz\n"
-    "  --list-voices list the voices of --engine K, numbered as --voice counts them\n"
+    "  --list-voices list the voices of --engine 4|5|54, numbered as --voice counts them\n"
     "  --help        this text\n"
     "\n"
     "Without --wav the sound goes to the audio device and a console window opens;\n"
@@ -134,19 +134,21 @@ int ParseArguments(int argc, char** argv, SayOptions& options) {
       options.engineLines = true;
     } else if (arg == "--list-voices") {
       options.listVoices = true;
-    } else if (arg == "--engine" && i + 1 < argc &&
-               (std::string(argv[i + 1]) == "builtin" || std::string(argv[i + 1]) == "diphone")) {
-      options.builtinEngine = std::string(argv[++i]) == "builtin";
-    } else if (arg == "--engine" || arg == "--voice" || arg == "--rate" || arg == "--pitch") {
+    } else if (arg == "--engine") {
+      const std::string v = value().value_or("");
+      const int kind = speech::WholeNumber(v).value_or(0);
+      if (v == "builtin" || v == "diphone") {
+        options.builtinEngine = v == "builtin";
+      } else if (IsPlatformVoiceKind(kind)) {
+        options.engineKind = kind;
+      } else {
+        return UsageError("the engine is builtin, diphone, 4, 5 or 54: " + v);
+      }
+    } else if (arg == "--voice" || arg == "--rate" || arg == "--pitch") {
       const std::optional<std::string> v = value();
       const std::optional<int> number = v ? speech::WholeNumber(*v) : std::nullopt;
-      if (!number) return UsageError(arg + (arg == "--engine" ? " takes builtin, diphone, 4, 5 or 54" : " takes a whole number"));
-      if (arg == "--engine") {
-        if (!IsPlatformVoiceKind(*number)) return UsageError("the engine is builtin, diphone, 4, 5 or 54: " + *v);
-        options.engineKind = *number;
-      } else {
-        (arg == "--voice" ? options.voice : arg == "--rate" ? options.rate : options.pitch) = *number;
-      }
+      if (!number) return UsageError(arg + " takes a whole number");
+      (arg == "--voice" ? options.voice : arg == "--rate" ? options.rate : options.pitch) = *number;
     } else if (arg == "--speed" || arg == "--wav" || arg == "--drive-c" || arg == "-f") {
       const std::optional<std::string> v = value();
       if (!v) return UsageError("missing value after " + arg);
