@@ -5,10 +5,14 @@
 #   work=FOLDER; source pulse_session.sh; start_pulse; ...; stop_pulse
 # After start_pulse, PULSE_SERVER names its socket, and SDL_AUDIODRIVER is
 # pulseaudio; pulse_sink is the null sink, pulse_monitor its monitor source.
+# pulse_sink_options (set before start_pulse) adds options to the null sink,
+# e.g. norewinds=1 for clients that close their stream as soon as the last
+# sample has been taken.
 
 pulse_pid=
 pulse_sink=tembrika_test_sink
 pulse_monitor=$pulse_sink.monitor
+pulse_sink_options=${pulse_sink_options:-}
 
 stop_pulse() {
   if [ -n "$pulse_pid" ]; then
@@ -39,7 +43,7 @@ start_pulse() {
   local socket="$base/run/native"
   cat >"$base/server.pa" <<EOF
 load-module module-native-protocol-unix socket=$socket auth-anonymous=1
-load-module module-null-sink sink_name=$pulse_sink rate=44100 channels=2
+load-module module-null-sink sink_name=$pulse_sink rate=44100 channels=2 $pulse_sink_options
 set-default-sink $pulse_sink
 set-default-source $pulse_monitor
 EOF

@@ -16,10 +16,18 @@ after a key the cut speech stops; how long after the start the first sound is
 heard; the program's peak resident memory through the session. The goals are
 checked; exit 1 when one is missed.
 
-    sound_session.py TEMBRIKA TEMBRIKA_SIM DRIVE_C WORK
+With --greeting, the program is an installed one that finds its data itself
+(DRIVE_C is where that data lies, for the greeting's recording): its greeting
+must be heard whole, then F7 F7 F2 end it and it keeps its events file.
+With --wine, TEMBRIKA is a wrapper that runs the Windows program under wine;
+the goals that differ there are printed with their reason.
+
+    sound_session.py [--wine] TEMBRIKA TEMBRIKA_SIM DRIVE_C WORK
+    sound_session.py --greeting [--wine] TEMBRIKA DRIVE_C WORK
 """
 import datetime
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -33,6 +41,7 @@ BASE = 11025          # the recordings' rate; the analysis runs at it
 QUIET_LEVEL = 400     # |sample| at or below this is silence (16-bit)
 GOALS = {"median_gap_ms": 20.0, "max_gap_ms": 60.0, "cut_ms": 50.0, "first_sound_ms": 300.0,
          "peak_memory_mb": 30.0}
+WINE_PEAK_MEMORY_MB = 200.0  # wine's own libraries and heaps, with the program's
 
 
 def fail(message):
@@ -224,75 +233,216 @@ def speaking_stretch(t, after, length):
     fail("the help never speaks %g s without a pause" % length)
 
 
-def main():
-    program, simulator, drive_c, work = sys.argv[1:5]
-    drive_c = os.path.abspath(drive_c)
-    os.makedirs(work, exist_ok=True)
-    monitor = os.environ.get("PULSE_MONITOR", "tembrika_test_sink.monitor")
+started_programs = []  # ended on the way out, whatever happened
 
+
+class Session:
+    """The program started under the recorder, its window focused; keys typed
+    into it once it has been quiet for a while, its peak memory watched."""
+
+    def __init__(self, program, work, args, drive_c=None):
+        self.recorder = Recorder(os.environ.get("PULSE_MONITOR", "tembrika_test_sink.monitor"))
+        wait_until(lambda: self.recorder.total > 2 * RATE, 10, "the recorder")
+        env = dict(os.environ, TEMBRIKA_TRACE="1")
+        if drive_c:
+            env["TALIRA_DRIVE_C"] = drive_c
+        self.trace_path = os.path.join(work, "trace.txt")
+        self.keys = []  # (name, clock time when sent)
+        self.peak_kb = 0  # the program's peak resident memory (VmHWM), read as it runs
+        self.started = time.monotonic()
+        program = os.path.abspath(program) if os.sep in program else program  # it runs in work
+        with open(self.trace_path, "w") as trace:
+            self.app = subprocess.Popen([program, *args], cwd=work, env=env, stderr=trace,
+                                        stdout=subprocess.DEVNULL)
+        started_programs.append(self.app)
+        threading.Thread(target=self._watch_memory, daemon=True).start()
+        focus_window(self.app.pid)
+        self.focused = time.monotonic()
+
+    def _watch_memory(self):
+        while self.app.poll() is None:
+            try:
+                for line in open("/proc/%d/status" % self.app.pid):
+                    if line.startswith("VmHWM:"):
+                        self.peak_kb = max(self.peak_kb, int(line.split()[1]))
+            except OSError:
+                return
+            time.sleep(0.05)
+
+    def heard(self, seconds):
+        return (self.recorder.level_since(seconds) or 0) > QUIET_LEVEL
+
+    def sound_then_quiet(self, what, quiet=1.0):
+        wait_until(lambda: self.heard(0.05), 10, "sound after " + what)
+        wait_until(lambda: self.recorder.level_since(quiet) is not None and
+                   self.recorder.level_since(quiet) <= QUIET_LEVEL, 30, "silence after " + what)
+
+    def key(self, name):
+        result = xdotool("key", "--clearmodifiers", name)
+        self.keys.append((name, time.monotonic()))
+        if result.returncode != 0:
+            fail("xdotool could not type " + name)
+
+    def end(self, work):
+        """Waits for the program to end, stops the recorder, keeps its recording;
+        the recording at the recordings' rate."""
+        try:
+            self.app.wait(timeout=30)
+        finally:
+            if self.app.poll() is None:
+                self.app.kill()
+                self.app.wait()
+            time.sleep(0.3)
+            self.recorder.stop()
+            self.recorder.samples().tofile(os.path.join(work, "recording-44100-s16.raw"))
+        if self.app.returncode != 0:
+            fail("tembrika ended with %d" % self.app.returncode)
+        recording = self.recorder.samples().astype(np.float64)
+        return low_pass(recording[: len(recording) // 4 * 4], RATE)[::4]
+
+    def first_sound_ms(self, recording, since):
+        loud = np.nonzero(np.abs(recording) > 4 * QUIET_LEVEL)[0]
+        return (self.recorder.origin + int(loud[0]) / BASE - since) * 1000.0 if len(loud) else float("inf")
+
+
+class Listener:
+    """Finds sounds in the recording (at the recordings' rate): each roughly by
+    the whole sound, then piece by piece, 50 ms at a time: a piece may come a
+    little late (the sound server's own hiccups on a busy machine), but every
+    piece with sound must be there, in order."""
+
+    PIECE = BASE // 20
+
+    def __init__(self, recording):
+        self.recording = recording
+        self.hiccups = []  # how late each sound's last piece came, ms
+
+    def pieces_heard(self, t, start_at, until):
+        """(share of the pieces with sound that were heard, where the last one ends)."""
+        piece, recording = self.PIECE, self.recording
+        drift, heard, total, end = 0, 0, 0, start_at + until
+        missed_before = False
+        for k in range(0, until - piece + 1, piece):
+            p = t[k:k + piece]
+            if np.sqrt(np.mean(p ** 2)) < 2000:  # too quiet to tell by its shape
+                continue
+            total += 1
+            # A hiccup of the server (an underrun) puts silence inside a sound.
+            at_, score = best_match(recording, p, start_at + k + drift - BASE // 100,
+                                    start_at + k + drift + BASE // 4, 2.0)
+            if at_ is not None and score >= 0.75:
+                heard += 1
+                new_drift = at_ - (start_at + k)
+                if missed_before and new_drift > drift + BASE // 500:
+                    heard += 1  # the piece before held the hiccup: it was heard, in two parts
+                drift = new_drift
+                end = at_ + (until - k)
+                missed_before = False
+            else:
+                missed_before = True
+        self.hiccups.append(drift * 1000.0 / BASE)
+        return heard / max(total, 1), end
+
+    def find(self, name, t, lo, hi, until=None):
+        """Where sound t (its first `until` samples) starts in recording[lo:hi]
+        and where it ends; fails unless it was heard whole."""
+        until = len(t) if until is None else until
+        start_at, score = best_match(self.recording, t[:until], lo, hi)
+        share, end = self.pieces_heard(t, start_at, until) if start_at is not None else (0.0, lo)
+        print("  %-36s at %8.3f s  match %.3f, pieces heard %3.0f %%" %
+              (name, (start_at or 0) / BASE, score, 100 * share))
+        if start_at is None or share < 0.9:
+            fail("%s was not heard whole" % name)
+        return start_at, end
+
+    def report_hiccups(self):
+        print("silence the sound server put inside sounds (underruns of a busy machine): %.1f ms in all"
+              % sum(max(h, 0) for h in self.hiccups))
+
+
+def check_goals(figures, goals):
+    for k, v in figures.items():
+        print("%s: %.1f (goal < %g)" % (k, v, goals[k]))
+    missed = [k for k, v in figures.items() if not v < goals[k]]
+    if missed:
+        fail("goals missed: " + ", ".join(missed))
+    print("PASS")
+
+
+def wine_goals():
+    """Goals of the program under wine, where only these differ: the first
+    sound counts from the window's showing (wine's own start of a process,
+    seconds on a busy machine, is no part of the program), and the peak
+    memory holds wine's own libraries and heaps."""
+    goals = dict(GOALS, peak_memory_mb=WINE_PEAK_MEMORY_MB)
+    print("under wine: first_sound_ms counts from the window's showing; peak_memory_mb holds wine's own "
+          "memory (goal %g MB)" % WINE_PEAK_MEMORY_MB)
+    return goals
+
+
+def fresh_folder(work):
+    """WORK emptied: an events file left there would be recovered at the start."""
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+
+
+def greeting(program, drive_c, work, wine):
+    """The installed program (it finds its data itself) greets the user: the
+    recording holds the greeting whole; F7 F7 F2 then time an event and end
+    the program, which keeps its events file."""
+    fresh_folder(work)
+    greeting_path = "quiral/som/tembrika/tbtembri.wav"
+    template = to_float(read_wav_data(find_case_insensitive(drive_c, greeting_path)))
+    run = Session(program, work, ["session.tpo"])
+    run.sound_then_quiet("the start")
+    for name in ["F7", "F7"]:
+        run.key(name)
+        run.sound_then_quiet(name)
+    run.key("F2")
+    recording = run.end(work)
+    played = sounds_of(open(run.trace_path, encoding="utf-8"))
+    if not played or played[0][:2] != ("play", greeting_path):
+        fail("the first sound played was not the greeting: %s" % played[:1])
+    first_key = int((run.keys[0][1] - run.recorder.origin) * BASE)
+    listener = Listener(recording)
+    listener.find(greeting_path, template, 0, first_key)
+    listener.report_hiccups()
+    events = os.path.join(work, "session.tpo")
+    if not os.path.isfile(events):
+        fail("no events file was kept")
+    lines = len(open(events, encoding="latin-1").read().splitlines())
+    if lines != 53:
+        fail("the events file has %d lines, not 53" % lines)
+    print("the greeting was heard whole; the events file was kept (53 lines)")
+    since = run.focused if wine else run.started
+    goals = wine_goals() if wine else GOALS
+    check_goals({"first_sound_ms": run.first_sound_ms(recording, since),
+                 "peak_memory_mb": run.peak_kb / 1024.0}, goals)
+
+
+def session(program, simulator, drive_c, work, wine):
+    drive_c = os.path.abspath(drive_c)
+    fresh_folder(work)
     # Where the help speaks on for a quarter of a second: the key that cuts
     # it is typed there, counted from the help's first sound.
     help_sound = to_float(read_wav_data(find_case_insensitive(drive_c, "quiral/som/tembrika/tbaju1.wav")))
     cut_offset = speaking_stretch(help_sound, 0.4, 0.25)
 
-    recorder = Recorder(monitor)
-    wait_until(lambda: recorder.total > 2 * RATE, 10, "the recorder")
-    env = dict(os.environ, TEMBRIKA_TRACE="1", TALIRA_DRIVE_C=drive_c)
-    trace_path = os.path.join(work, "trace.txt")
-    started = time.monotonic()
-    with open(trace_path, "w") as trace:
-        app = subprocess.Popen([program, "session.tpo"], cwd=work, env=env, stderr=trace,
-                               stdout=subprocess.DEVNULL)
-    keys = []  # (name, clock time when sent)
-
-    def sound_then_quiet(what, quiet=1.0):
-        wait_until(lambda: (recorder.level_since(0.05) or 0) > QUIET_LEVEL, 10, "sound after " + what)
-        wait_until(lambda: recorder.level_since(quiet) is not None and recorder.level_since(quiet) <= QUIET_LEVEL,
-                   30, "silence after " + what)
-
-    peak_kb = [0]  # the program's peak resident memory (VmHWM), read as it runs
-
-    def watch_memory():
-        while app.poll() is None:
-            try:
-                for line in open("/proc/%d/status" % app.pid):
-                    if line.startswith("VmHWM:"):
-                        peak_kb[0] = max(peak_kb[0], int(line.split()[1]))
-            except OSError:
-                return
-            time.sleep(0.05)
-
-    threading.Thread(target=watch_memory, daemon=True).start()
-
-    def key(name):
-        result = xdotool("key", "--clearmodifiers", name)
-        keys.append((name, time.monotonic()))
-        if result.returncode != 0:
-            fail("xdotool could not type " + name)
-
-    try:
-        focus_window(app.pid)
-        sound_then_quiet("the start")
-        for name in ["F7", "F7", "b", "Escape"]:
-            key(name)
-            sound_then_quiet(name)
-        key("F1")
-        wait_until(lambda: (recorder.level_since(0.02) or 0) > QUIET_LEVEL, 10, "the help")
-        time.sleep(cut_offset)
-        key("x")
-        cut_key = keys[-1][1]
-        sound_then_quiet("x")
-        key("F2")
-        app.wait(timeout=30)
-    finally:
-        if app.poll() is None:
-            app.kill()
-            app.wait()
-        time.sleep(0.3)
-        recorder.stop()
-        recorder.samples().tofile(os.path.join(work, "recording-44100-s16.raw"))
-    if app.returncode != 0:
-        fail("tembrika ended with %d" % app.returncode)
+    run = Session(program, work, ["session.tpo"], drive_c)
+    recorder = run.recorder
+    run.sound_then_quiet("the start")
+    for name in ["F7", "F7", "b", "Escape"]:
+        run.key(name)
+        run.sound_then_quiet(name)
+    run.key("F1")
+    wait_until(lambda: run.heard(0.02), 10, "the help")
+    time.sleep(cut_offset)
+    run.key("x")
+    cut_key = run.keys[-1][1]
+    run.sound_then_quiet("x")
+    run.key("F2")
+    recording = run.end(work)
+    keys = run.keys
 
     # The same session in the simulator, at the real program's clock times.
     lines = open(os.path.join(work, "session.tpo"), encoding="latin-1").read().splitlines()
@@ -312,7 +462,7 @@ def main():
     subprocess.run([simulator, "--keys", script, "--log", "log.txt", "--wav", "all.wav",
                     "--drive-c", drive_c, "--", "session.tpo"], cwd=sim_dir, check=True)
     expected = sounds_of(open(os.path.join(sim_dir, "log.txt"), encoding="utf-8"))
-    played = sounds_of(open(trace_path, encoding="utf-8"))
+    played = sounds_of(open(run.trace_path, encoding="utf-8"))
     want = [s for s in expected if s[0] != "key"]
     if played != want:
         fail("the sounds played differ from the simulator's:\n  real %s\n  sim  %s" % (played, want))
@@ -349,44 +499,10 @@ def main():
             offset = start + size
         templates.append((path or "buffer", to_float(data)))
 
-    # The recording at the recordings' rate, and its clock.
-    recording = recorder.samples().astype(np.float64)
-    recording = low_pass(recording[: len(recording) // 4 * 4], RATE)[::4]
     origin = recorder.origin
 
     def at(index):
         return origin + index / BASE
-
-    # Sounds in order: each found after the one before it (roughly, by the
-    # whole recording), then checked piece by piece, 50 ms at a time: a piece
-    # may come a little late (the sound server's own hiccups on a busy
-    # machine), but every piece with sound must be there, in order.
-    piece = BASE // 20
-
-    def pieces_heard(t, start_at, until):
-        """(share of the pieces with sound that were heard, where the last one ends)."""
-        drift, heard, total, end = 0, 0, 0, start_at + until
-        missed_before = False
-        for k in range(0, until - piece + 1, piece):
-            p = t[k:k + piece]
-            if np.sqrt(np.mean(p ** 2)) < 2000:  # too quiet to tell by its shape
-                continue
-            total += 1
-            # A hiccup of the server (an underrun) puts silence inside a sound.
-            at_, score = best_match(recording, p, start_at + k + drift - BASE // 100,
-                                    start_at + k + drift + BASE // 4, 2.0)
-            if at_ is not None and score >= 0.75:
-                heard += 1
-                new_drift = at_ - (start_at + k)
-                if missed_before and new_drift > drift + BASE // 500:
-                    heard += 1  # the piece before held the hiccup: it was heard, in two parts
-                drift = new_drift
-                end = at_ + (until - k)
-                missed_before = False
-            else:
-                missed_before = True
-        hiccups.append(drift * 1000.0 / BASE)
-        return heard / max(total, 1), end
 
     # Each sound lies between the key that called it and the next key.
     if sum(1 for e in expected if e[0] == "key") != len(keys):
@@ -399,21 +515,15 @@ def main():
         else:
             windows.append((key_index[typed - 1] if typed else 0, key_index[typed]))
 
-    found, position, hiccups = [], 0, []
+    listener = Listener(recording)
+    found, position = [], 0
     for (name, t), (after_key, before_key) in zip(templates, windows):
         is_cut = name.endswith("tbaju1.wav")
-        until = int(0.3 * BASE) if is_cut else len(t)
         # (The clock of the recording may be off by some milliseconds: the
         # window opens a little before the key.)
-        start_at, score = best_match(recording, t[:until],
-                                     max(position - int(0.05 * BASE), after_key - int(0.15 * BASE)),
-                                     before_key)
-        share, end = pieces_heard(t, start_at, until) if start_at is not None else (0.0, position)
-        print("  %-36s at %8.3f s  match %.3f, pieces heard %3.0f %%" %
-              (name, (start_at or 0) / BASE, score, 100 * share))
-        if start_at is None or share < 0.9:
-            fail("%s was not heard whole" % name)
-        found.append((name, start_at, end - start_at, score))
+        start_at, end = listener.find(name, t, max(position - int(0.05 * BASE), after_key - int(0.15 * BASE)),
+                                      before_key, int(0.3 * BASE) if is_cut else None)
+        found.append((name, start_at, end - start_at))
         position = end
 
     # Silence added between sounds of one answer (no key between them).
@@ -424,13 +534,13 @@ def main():
         j = sum(1 for s in expected[:i] if s[0] != "key")
         if expected[i + 1][0] == "key" or "tbaju1" in found[j][0]:
             continue
-        name, s, n, _ = found[j]
+        name, s, n = found[j]
         gaps.append(((found[j + 1][1] - (s + n)) * 1000.0 / BASE, name, found[j + 1][0]))
 
     # The cut: from the key on, the help (which goes on speaking there, see
     # cut_offset) must fall silent; the first 10 ms window where the
     # recording no longer carries it is the moment it was cut.
-    name, s, n, _ = next(f for f in found if f[0].endswith("tbaju1.wav"))
+    name, s, n = next(f for f in found if f[0].endswith("tbaju1.wav"))
     t = dict(templates)[name]
     step = BASE // 100
     cut_at = None
@@ -447,28 +557,35 @@ def main():
     print("the help began at %.3f s, the key was sent at %.3f s, the help fell silent at %.3f s" %
           (at(s) - origin, cut_key - origin, cut_at - origin))
 
-    loud = np.nonzero(np.abs(recording) > 4 * QUIET_LEVEL)[0]
-    first_ms = (at(int(loud[0])) - started) * 1000.0 if len(loud) else float("inf")
-
     values = [g for g, _, _ in gaps]
     figures = {
         "median_gap_ms": statistics.median(values) if values else 0.0,
         "max_gap_ms": max(values) if values else 0.0,
         "cut_ms": cut_ms,
-        "first_sound_ms": first_ms,
+        "first_sound_ms": run.first_sound_ms(recording, run.focused if wine else run.started),
+        "peak_memory_mb": run.peak_kb / 1024.0,
     }
-    figures["peak_memory_mb"] = peak_kb[0] / 1024.0
     print("sounds heard whole, in order: %d of %d (the help cut on purpose)" % (len(found), len(want)))
-    print("silence the sound server put inside sounds (underruns of a busy machine): %.1f ms in all"
-          % sum(max(h, 0) for h in hiccups))
+    listener.report_hiccups()
     for g, a, b in gaps:
         print("  gap %7.1f ms  %s -> %s" % (g, os.path.basename(a), os.path.basename(b)))
-    for k, v in figures.items():
-        print("%s: %.1f (goal < %g)" % (k, v, GOALS[k]))
-    missed = [k for k, v in figures.items() if not v < GOALS[k]]
-    if missed:
-        fail("goals missed: " + ", ".join(missed))
-    print("PASS")
+    check_goals(figures, wine_goals() if wine else GOALS)
+
+
+def main():
+    args = sys.argv[1:]
+    wine = "--wine" in args
+    args = [a for a in args if a != "--wine"]
+    try:
+        if args[:1] == ["--greeting"]:
+            greeting(*args[1:4], wine)
+        else:
+            session(*args[0:4], wine)
+    finally:
+        for app in started_programs:
+            if app.poll() is None:
+                app.kill()
+                app.wait()
 
 
 if __name__ == "__main__":

@@ -52,7 +52,7 @@ fi
 # The wineserver of this prefix is ours: started here, ended on the way out.
 mkdir -p "$WINEPREFIX"
 wineserver -p
-trap 'wineserver -k 2>/dev/null || true; if $with_x; then cleanup; fi' EXIT
+trap 'stop_pulse 2>/dev/null || true; wineserver -k 2>/dev/null || true; if $with_x; then cleanup; fi' EXIT
 if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
   timeout 600 wineboot -i >/dev/null 2>&1
 fi
@@ -103,9 +103,9 @@ for test in "${tests[@]}"; do
 done
 
 # The real stopwatch: its window, keys typed into it, its events file.
+source tests/windows/wine_sound.sh
 if $with_x; then
-  printf '#!/bin/sh\nexec wine "%s" "$@"\n' "$build/tembrika.exe" >"$build/tembrika-wine"
-  chmod +x "$build/tembrika-wine"
+  wine_wrapper "$build/tembrika-wine" "$build/tembrika.exe"
   started=$SECONDS
   if timeout -k 10 300 bash tests/window/run_stopwatch_smoke.sh "$build/tembrika-wine" data/drive_c \
        "$build/wine-smoke" >"$build/stopwatch_smoke.wine.log" 2>&1; then
@@ -114,6 +114,30 @@ if $with_x; then
     echo "wine: tembrika.exe window smoke test FAILED; its output:"
     cat "$build/stopwatch_smoke.wine.log"
     failed+=(stopwatch_smoke)
+  fi
+fi
+
+# What the user hears of a session: wine's PulseAudio driver to a private
+# server's null sink (one server for this run and the zip test).
+with_sound=false
+if $with_x && [[ -x "$linux_build/tembrika-sim" ]]; then
+  if start_wine_sound; then
+    with_sound=true
+  else
+    echo "wine: the sound tests are skipped"
+  fi
+fi
+if $with_sound; then
+  wine_audio_to_pulse
+  started=$SECONDS
+  if timeout -k 10 300 "${heard_under_wine[@]}" "$build/tembrika-wine" "$(readlink -f "$linux_build/tembrika-sim")" "$(readlink -f data/drive_c)" \
+       "$build/wine-heard" >"$build/heard.wine.log" 2>&1; then
+    echo "wine: tembrika.exe heard on PulseAudio, every sound whole and in order ($((SECONDS - started)) s):"
+    grep -E '^(under wine|sounds heard|silence the|  gap|[a-z_]+_m[sb]:)' "$build/heard.wine.log" | sed 's/^/  /'
+  else
+    echo "wine: tembrika.exe heard on PulseAudio FAILED; its output:"
+    cat "$build/heard.wine.log"
+    failed+=(heard)
   fi
 fi
 
