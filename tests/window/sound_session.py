@@ -133,11 +133,11 @@ def wait_until(condition, seconds, what):
     fail("waited %g s for %s" % (seconds, what))
 
 
-def focus_window(pid):
+def focus_window(pid, seconds):
     def focused():
         found = xdotool("search", "--onlyvisible", "--pid", str(pid)).stdout.split()
         return bool(found) and xdotool("windowfocus", "--sync", found[-1]).returncode == 0
-    wait_until(focused, 10, "the window of the program")
+    wait_until(focused, seconds, "the window of the program")
 
 
 def read_wav_data(path):
@@ -240,6 +240,10 @@ class Session:
     """The program started under the recorder, its window focused; keys typed
     into it once it has been quiet for a while, its peak memory watched."""
 
+    # Seconds for the window to show; wine's first program in a fresh prefix
+    # builds its font cache first.
+    WINDOW_WAIT = 10
+
     def __init__(self, program, work, args, drive_c=None):
         self.recorder = Recorder(os.environ.get("PULSE_MONITOR", "tembrika_test_sink.monitor"))
         wait_until(lambda: self.recorder.total > 2 * RATE, 10, "the recorder")
@@ -256,7 +260,7 @@ class Session:
                                         stdout=subprocess.DEVNULL)
         started_programs.append(self.app)
         threading.Thread(target=self._watch_memory, daemon=True).start()
-        focus_window(self.app.pid)
+        focus_window(self.app.pid, self.WINDOW_WAIT)
         self.focused = time.monotonic()
 
     def _watch_memory(self):
@@ -369,6 +373,16 @@ def check_goals(figures, goals):
     print("PASS")
 
 
+def first_sound_figure(run, recording, wine):
+    """first_sound_ms; under wine, from the window's showing (the time from
+    the start is printed as well)."""
+    if wine:
+        print("the window showed %.0f ms after the start; the first sound came %.0f ms after the start" %
+              ((run.focused - run.started) * 1000.0, run.first_sound_ms(recording, run.started)))
+        return run.first_sound_ms(recording, run.focused)
+    return run.first_sound_ms(recording, run.started)
+
+
 def wine_goals():
     """Goals of the program under wine, where only these differ: the first
     sound counts from the window's showing (wine's own start of a process,
@@ -414,9 +428,8 @@ def greeting(program, drive_c, work, wine):
     if lines != 53:
         fail("the events file has %d lines, not 53" % lines)
     print("the greeting was heard whole; the events file was kept (53 lines)")
-    since = run.focused if wine else run.started
     goals = wine_goals() if wine else GOALS
-    check_goals({"first_sound_ms": run.first_sound_ms(recording, since),
+    check_goals({"first_sound_ms": first_sound_figure(run, recording, wine),
                  "peak_memory_mb": run.peak_kb / 1024.0}, goals)
 
 
@@ -562,7 +575,7 @@ def session(program, simulator, drive_c, work, wine):
         "median_gap_ms": statistics.median(values) if values else 0.0,
         "max_gap_ms": max(values) if values else 0.0,
         "cut_ms": cut_ms,
-        "first_sound_ms": run.first_sound_ms(recording, run.focused if wine else run.started),
+        "first_sound_ms": first_sound_figure(run, recording, wine),
         "peak_memory_mb": run.peak_kb / 1024.0,
     }
     print("sounds heard whole, in order: %d of %d (the help cut on purpose)" % (len(found), len(want)))
@@ -576,6 +589,8 @@ def main():
     args = sys.argv[1:]
     wine = "--wine" in args
     args = [a for a in args if a != "--wine"]
+    if wine:
+        Session.WINDOW_WAIT = 90
     try:
         if args[:1] == ["--greeting"]:
             greeting(*args[1:4], wine)

@@ -133,7 +133,7 @@ if $with_sound; then
   if timeout -k 10 300 "${heard_under_wine[@]}" "$build/tembrika-wine" "$(readlink -f "$linux_build/tembrika-sim")" "$(readlink -f data/drive_c)" \
        "$build/wine-heard" >"$build/heard.wine.log" 2>&1; then
     echo "wine: tembrika.exe heard on PulseAudio, every sound whole and in order ($((SECONDS - started)) s):"
-    grep -E '^(under wine|sounds heard|silence the|  gap|[a-z_]+_m[sb]:)' "$build/heard.wine.log" | sed 's/^/  /'
+    grep -E '^(under wine|the window showed|sounds heard|silence the|  gap|[a-z_]+_m[sb]:)' "$build/heard.wine.log" | sed 's/^/  /'
   else
     echo "wine: tembrika.exe heard on PulseAudio FAILED; its output:"
     cat "$build/heard.wine.log"
@@ -148,6 +148,7 @@ if [[ -x "$linux_build/tembrika-sim" ]]; then
   if timeout -k 10 900 tests/windows/run_wine_zip_test.sh "$build/tembrika-windows-x64.zip" \
        "$linux_build/tembrika-sim" "$build/wine-zip" >"$build/zip_test.wine.log" 2>&1; then
     echo "wine: the unpacked zip ran a session as the Linux simulator does ($((SECONDS - started)) s)"
+    grep -E "^(the zip's|the window showed|first_sound_ms)" "$build/zip_test.wine.log" | sed 's/^/  /' || true
   else
     echo "wine: the zip test FAILED; its output:"
     cat "$build/zip_test.wine.log"

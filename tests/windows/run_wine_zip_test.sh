@@ -3,7 +3,11 @@
 # data installed as its LEIAME.txt says (drive_c\quiral to C:\, TALIRA.INI to
 # the Windows folder), tembrika-sim.exe from it runs a whole session on the
 # machine's own drive C and writes the same log as the Linux simulator for the
-# same key script, and keeps its events file.
+# same key script, and keeps its events file. With an X display (DISPLAY)
+# and PulseAudio, the real tembrika.exe from the zip then starts with its sound
+# on wine's PulseAudio driver: its greeting is heard whole, and F7 F7 F2 end it
+# with its events file kept (wine_sound.sh; the caller's PulseAudio server when
+# PULSE_MONITOR names its monitor, else one of its own).
 #   run_wine_zip_test.sh ZIP LINUX_TEMBRIKA_SIM WORK_FOLDER
 # Needs wine (run_wine_tests.sh checks for it); ends its own wineserver.
 set -euo pipefail
@@ -15,9 +19,9 @@ mkdir -p "$work/linux" "$work/prefix"
 work=$(cd "$work" && pwd)
 export WINEPREFIX="$work/prefix"
 export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-unset DISPLAY WAYLAND_DISPLAY
+unset WAYLAND_DISPLAY TALIRA_DRIVE_C
 wineserver -p
-trap 'wineserver -k 2>/dev/null || true' EXIT
+trap 'stop_pulse 2>/dev/null || true; wineserver -k 2>/dev/null || true' EXIT
 timeout 600 wineboot -i >/dev/null 2>&1
 c="$WINEPREFIX/drive_c"
 
@@ -45,4 +49,21 @@ done
 grep -q '^play	quiral/som/tembrika/tbtembri.wav' "$c/users/Public/sessao/log.txt" ||
   { echo "FAIL: the greeting was not played from drive C"; failed=1; }
 [ "$failed" -eq 0 ] && echo "the unpacked zip ran the session with the Linux simulator's log, screen and events file"
+
+# The real stopwatch from the zip, heard.
+# shellcheck source=wine_sound.sh
+source "$(dirname "$0")/wine_sound.sh"
+if [ -z "${DISPLAY:-}" ]; then
+  echo "no X display: the zip's tembrika.exe is not heard"
+elif ! start_wine_sound; then
+  echo "the zip's tembrika.exe is not heard"
+else
+  wine_audio_to_pulse
+  wine_wrapper "$work/tembrika-wine" 'C:\Tembrika\tembrika.exe'
+  if "${heard_under_wine[@]}" --greeting "$work/tembrika-wine" "$c" "$work/heard"; then
+    echo "the zip's tembrika.exe greeted the user on the machine's drive C, heard whole, and kept its events file"
+  else
+    failed=1
+  fi
+fi
 exit "$failed"

@@ -15,12 +15,27 @@ constexpr int kWaveUnprepared = 34;
 WaveOutDevice::WaveOutDevice(HWND noticeWindow, std::function<void(WaveBlock*)> done)
     : noticeWindow_(noticeWindow), done_(std::move(done)) {}
 
-WaveOutDevice::~WaveOutDevice() { Close(); }
+WaveOutDevice::~WaveOutDevice() {
+  Close();
+  CloseIdle();
+}
 
 int WaveOutDevice::Open(const WaveFormat& format) {
   if (open_) return kWaveAllocated;
   if (format.rate <= 0 || (format.bits != 8 && format.bits != 16) || (format.channels != 1 && format.channels != 2)) {
     return kWaveBadFormat;
+  }
+  if (idle_ != nullptr) {
+    if (idleFormat_.rate == format.rate && idleFormat_.bits == format.bits && idleFormat_.channels == format.channels) {
+      ::KillTimer(noticeWindow_, kIdleTimer);
+      device_ = idle_;
+      idle_ = nullptr;
+      format_ = format;
+      open_ = true;
+      silent_ = false;
+      return kWaveOk;
+    }
+    CloseIdle();
   }
   WAVEFORMATEX wfx{};
   wfx.wFormatTag = WAVE_FORMAT_PCM;
@@ -131,6 +146,17 @@ void WaveOutDevice::OnNativeDone(const void* nativeHeader) {
   }
 }
 
+bool WaveOutDevice::OnTimer(UINT_PTR id) {
+  if (id == kSilentTimer) {
+    OnSilentTick();
+  } else if (id == kIdleTimer) {
+    CloseIdle();
+  } else {
+    return false;
+  }
+  return true;
+}
+
 void WaveOutDevice::OnSilentTick() {
   const ULONGLONG now = ::GetTickCount64();
   while (!queue_.empty() && silent_ && queue_.front()->silentEnd <= now) {
@@ -143,8 +169,10 @@ void WaveOutDevice::OnSilentTick() {
 }
 
 // Every queued block leaves the device; tell = the program hears of each.
+// A reset of an empty queue is not asked of the system: it may drop what the
+// sound server still holds of the last block.
 void WaveOutDevice::ReturnQueued(bool tell) {
-  if (device_ != nullptr) ::waveOutReset(device_);
+  if (device_ != nullptr && !queue_.empty()) ::waveOutReset(device_);
   std::vector<Header*> returned;
   returned.swap(queue_);
   for (Header* header : returned) {
@@ -158,7 +186,8 @@ void WaveOutDevice::Reset() {
   if (open_) ReturnQueued(true);
 }
 
-// Blocks still queued stop with the device; nobody is told about them.
+// Blocks still queued stop with the device; nobody is told about them. The
+// system's device stays open, idle, for the next sound of the same format.
 void WaveOutDevice::Close() {
   if (!open_) return;
   ReturnQueued(false);
@@ -168,11 +197,20 @@ void WaveOutDevice::Close() {
       ::waveOutUnprepareHeader(device_, &header->native, sizeof(WAVEHDR));
       header->nativePrepared = false;
     }
-    ::waveOutClose(device_);
+    idle_ = device_;
+    idleFormat_ = format_;
+    ::SetTimer(noticeWindow_, kIdleTimer, kIdleCloseMs, nullptr);
   }
   device_ = nullptr;
   open_ = false;
   silent_ = false;
+}
+
+void WaveOutDevice::CloseIdle() {
+  if (idle_ == nullptr) return;
+  ::KillTimer(noticeWindow_, kIdleTimer);
+  ::waveOutClose(idle_);
+  idle_ = nullptr;
 }
 
 }  // namespace platform::win32

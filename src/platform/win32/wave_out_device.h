@@ -4,6 +4,13 @@
 // kMsgWaveDone. The device stays usable without a sound card: when no output
 // device exists, blocks are "played" silently and come back after their
 // playing time, so the program runs as with sound.
+//
+// The program closes the device after every sound and opens it again for the
+// next one. Opening a device costs tens of milliseconds under a sound server,
+// heard as a gap between the sounds of one answer; so a closed device is kept,
+// idle, for a while: opened again in the same format it is used at once,
+// while another format, kIdleCloseMs of silence or the end of the backend
+// close it for good.
 #pragma once
 
 #include <cstdint>
@@ -34,10 +41,13 @@ class WaveOutDevice {
 
   // The system's notice of a finished header (MM_WOM_DONE's header pointer).
   void OnNativeDone(const void* nativeHeader);
-  // The silent device's clock: returns the blocks whose time is up.
-  void OnSilentTick();
-  // The window-timer number the silent device uses on the notice window.
+  // A timer of the notice window; false when it is none of the device's.
+  bool OnTimer(UINT_PTR id);
+  // The window-timer numbers the device uses on the notice window: the silent
+  // device's clock, and the end of an idle device.
   static constexpr UINT_PTR kSilentTimer = 1;
+  static constexpr UINT_PTR kIdleTimer = 2;
+  static constexpr UINT kIdleCloseMs = 8000;
 
  private:
   struct Header {
@@ -53,10 +63,14 @@ class WaveOutDevice {
   Header* Find(const WaveBlock* block);
   Header* FreeHeader();
   void ReturnQueued(bool tell);
+  void OnSilentTick();
+  void CloseIdle();
 
   HWND noticeWindow_;
   std::function<void(WaveBlock*)> done_;
   HWAVEOUT device_ = nullptr;
+  HWAVEOUT idle_ = nullptr;       // closed for the program, kept open in idleFormat_
+  WaveFormat idleFormat_;
   bool open_ = false;
   bool silent_ = false;           // no output device: time stands in for it
   WaveFormat format_;

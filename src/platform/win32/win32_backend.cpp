@@ -279,10 +279,7 @@ LRESULT Win32Backend::NoticeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     wave_->OnNativeDone(reinterpret_cast<const void*>(lParam));
     return 0;
   }
-  if (message == WM_TIMER && wParam == WaveOutDevice::kSilentTimer) {
-    wave_->OnSilentTick();
-    return 0;
-  }
+  if (message == WM_TIMER && wave_->OnTimer(wParam)) return 0;
   std::uint32_t id = 0;
   if (ProgramMessageOf(message, id)) {
     Queue(id, wParam, static_cast<std::uintptr_t>(lParam));
