@@ -6,6 +6,10 @@
 # for a click. With Xvfb and xdotool, the tests run in an X display of their
 # own (the Windows backend's window tests need one), and the real tembrika.exe
 # goes through the real-window smoke test (tests/window/run_stopwatch_smoke.sh).
+# With PulseAudio, wine's sound goes to a private server's null sink: the
+# wave device's tests play on it, and a session typed into the real
+# tembrika.exe is recorded from its monitor and checked as the Linux
+# program's is (tests/windows/wine_sound.sh, tests/window/sound_session.py).
 # Installs nothing; exits 77 when the cross compiler or wine is missing
 # (tools/install-deps.sh test installs them).
 # With the Linux build's tembrika-sim at hand, the zip a user unpacks is also
@@ -72,6 +76,18 @@ for name in TEMP TMP; do
   timeout 120 wine reg add 'HKCU\Environment' /v "$name" /t REG_SZ /d "$temp_windows" /f >/dev/null 2>&1
 done
 
+# One private PulseAudio server for the run, wine's sound going to it through
+# its PulseAudio driver: the wave device's tests play on a real device, and
+# what the user hears is recorded below.
+source tests/windows/wine_sound.sh
+with_sound=false
+if start_wine_sound; then
+  with_sound=true
+  wine_audio_to_pulse
+else
+  echo "wine: no sound device for the tests; the sound tests are skipped"
+fi
+
 mapfile -t tests < <(find "$build/tests" -maxdepth 2 -name '*.exe' \( -name 'unit_*' -o -name 'e2e_*' -o -name 'win32_*' \) | sort)
 if ((${#tests[@]} == 0)); then
   echo "run_wine_tests: no test executables in $build/tests" >&2
@@ -103,7 +119,6 @@ for test in "${tests[@]}"; do
 done
 
 # The real stopwatch: its window, keys typed into it, its events file.
-source tests/windows/wine_sound.sh
 if $with_x; then
   wine_wrapper "$build/tembrika-wine" "$build/tembrika.exe"
   started=$SECONDS
@@ -117,18 +132,9 @@ if $with_x; then
   fi
 fi
 
-# What the user hears of a session: wine's PulseAudio driver to a private
-# server's null sink (one server for this run and the zip test).
-with_sound=false
-if $with_x && [[ -x "$linux_build/tembrika-sim" ]]; then
-  if start_wine_sound; then
-    with_sound=true
-  else
-    echo "wine: the sound tests are skipped"
-  fi
-fi
-if $with_sound; then
-  wine_audio_to_pulse
+# What the user hears of a session, recorded from the null sink's monitor
+# (the zip test below uses the same server).
+if $with_sound && $with_x && [[ -x "$linux_build/tembrika-sim" ]]; then
   started=$SECONDS
   if timeout -k 10 300 "${heard_under_wine[@]}" "$build/tembrika-wine" "$(readlink -f "$linux_build/tembrika-sim")" "$(readlink -f data/drive_c)" \
        "$build/wine-heard" >"$build/heard.wine.log" 2>&1; then

@@ -167,6 +167,38 @@ TEST_F(Win32Backend, AResetReturnsEveryQueuedBlockAndACloseNone) {
   EXPECT_EQ(WaveUnprepare(&block), kWaveOk);
 }
 
+// On a real device each block's last part plays from a copy after the block
+// has come back, and a closed device waits, idle, for the next sound: blocks
+// shorter than two such parts, of exactly two and longer ones still come back
+// once each and in order, through reopenings in the same format (the idle
+// device) and in another one (the idle device ends once its copies have
+// played), and the backend ends without waiting for ever.
+TEST_F(Win32Backend, BlocksOfEveryLengthComeBackThroughReopeningsInEitherFormat) {
+  if (::waveOutGetNumDevs() == 0) GTEST_SKIP() << "no sound device";
+  const WaveFormat formats[] = {{11025, 8, 1}, {11025, 8, 1}, {22050, 16, 1}, {11025, 8, 1}};
+  for (const WaveFormat& format : formats) {
+    const std::uint32_t frame = static_cast<std::uint32_t>(format.bits / 8 * format.channels);
+    const std::uint32_t tail = static_cast<std::uint32_t>(format.rate) * 80 / 1000 * frame;
+    std::vector<std::uint8_t> samples(4 * tail, format.bits == 8 ? 128 : 0);
+    std::vector<WaveBlock> blocks;
+    for (const std::uint32_t length : {256 * frame, 2 * tail, 4 * tail}) {
+      blocks.push_back(WaveBlock{samples.data(), length, blocks.size(), 0});
+    }
+    ASSERT_EQ(WaveOpen(format), kWaveOk);
+    for (WaveBlock& block : blocks) ASSERT_EQ(WavePrepare(&block), kWaveOk);
+    for (WaveBlock& block : blocks) ASSERT_EQ(WaveWrite(&block), kWaveOk);
+    std::vector<std::uintptr_t> done;
+    while (done.size() < blocks.size()) {
+      const Message m = Next();
+      if (m.id == kMsgWaveDone) done.push_back(reinterpret_cast<WaveBlock*>(m.b)->user);
+    }
+    EXPECT_EQ(done, (std::vector<std::uintptr_t>{0, 1, 2})) << format.rate << " Hz, " << format.bits << " bits";
+    for (WaveBlock& block : blocks) EXPECT_EQ(WaveUnprepare(&block), kWaveOk);
+    WaveClose();
+    EXPECT_FALSE(WaveIsOpen());
+  }
+}
+
 TEST_F(Win32Backend, KeysArriveAsTheProgramsKeyCodes) {
   HWND window = Window();
   if (window == nullptr) GTEST_SKIP() << "no display for the console window";

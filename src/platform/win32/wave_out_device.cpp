@@ -85,7 +85,8 @@ int WaveOutDevice::Prepare(WaveBlock* block) {
   Header* header = FreeHeader();
   header->native = WAVEHDR{};
   header->native.lpData = reinterpret_cast<LPSTR>(const_cast<std::uint8_t*>(block->data));
-  header->native.dwBufferLength = block->length;
+  // The system plays the block up to its tail; the tail is played from a copy.
+  header->native.dwBufferLength = block->length - (silent_ ? 0 : TailBytes(block->length));
   if (!silent_) {
     const MMRESULT result = ::waveOutPrepareHeader(device_, &header->native, sizeof(WAVEHDR));
     if (result != MMSYSERR_NOERROR) return static_cast<int>(result);
@@ -128,13 +129,72 @@ int WaveOutDevice::Write(WaveBlock* block) {
     const MMRESULT result = ::waveOutWrite(device_, &header->native, sizeof(WAVEHDR));
     if (result != MMSYSERR_NOERROR) return static_cast<int>(result);
     header->noticePending = true;
+    const std::uint32_t head = header->native.dwBufferLength;
+    if (head < block->length) WriteTail(block->data + head, block->length - head);
   }
   header->inQueue = true;
   queue_.push_back(header);
   return kWaveOk;
 }
 
+// kTailMs of sound in whole sample frames; none when the block is shorter
+// than two tails.
+std::uint32_t WaveOutDevice::TailBytes(std::uint32_t length) const {
+  const std::uint32_t frame = static_cast<std::uint32_t>(format_.channels * format_.bits / 8);
+  const std::uint32_t bytes = static_cast<std::uint32_t>(format_.rate) * kTailMs / 1000 * frame;
+  return length >= 2 * bytes ? bytes : 0;
+}
+
+// On failure the tail is not heard; the block still comes back to the program.
+void WaveOutDevice::WriteTail(const std::uint8_t* samples, std::uint32_t length) {
+  Tail* tail = nullptr;
+  for (const auto& t : tails_) {
+    if (t->device == nullptr) {
+      tail = t.get();
+      break;
+    }
+  }
+  if (tail == nullptr) {
+    tails_.push_back(std::make_unique<Tail>());
+    tail = tails_.back().get();
+  }
+  tail->samples.assign(samples, samples + length);
+  tail->native = WAVEHDR{};
+  tail->native.lpData = reinterpret_cast<LPSTR>(tail->samples.data());
+  tail->native.dwBufferLength = length;
+  if (::waveOutPrepareHeader(device_, &tail->native, sizeof(WAVEHDR)) != MMSYSERR_NOERROR) return;
+  tail->device = device_;
+  if (::waveOutWrite(device_, &tail->native, sizeof(WAVEHDR)) != MMSYSERR_NOERROR) {
+    ::waveOutUnprepareHeader(device_, &tail->native, sizeof(WAVEHDR));
+    tail->device = nullptr;
+  }
+}
+
+bool WaveOutDevice::TailsPlaying(HWAVEOUT device) const {
+  return std::any_of(tails_.begin(), tails_.end(), [device](const auto& t) {
+    return t->device == device && (t->native.dwFlags & WHDR_DONE) == 0;
+  });
+}
+
+// The tails of a device that has played or dropped them all.
+void WaveOutDevice::ReleaseTails(HWAVEOUT device) {
+  for (const auto& t : tails_) {
+    if (t->device != device) continue;
+    ::waveOutUnprepareHeader(device, &t->native, sizeof(WAVEHDR));
+    t->device = nullptr;
+  }
+}
+
 void WaveOutDevice::OnNativeDone(const void* nativeHeader) {
+  for (const auto& t : tails_) {
+    if (&t->native != nativeHeader) continue;
+    // (A notice that comes after its device was closed is no longer of use.)
+    if (t->device != nullptr && (t->native.dwFlags & WHDR_DONE) != 0) {
+      ::waveOutUnprepareHeader(t->device, &t->native, sizeof(WAVEHDR));
+      t->device = nullptr;
+    }
+    return;
+  }
   for (const auto& header : headers_) {
     if (&header->native != nativeHeader) continue;
     header->noticePending = false;
@@ -169,10 +229,10 @@ void WaveOutDevice::OnSilentTick() {
 }
 
 // Every queued block leaves the device; tell = the program hears of each.
-// A reset of an empty queue is not asked of the system: it may drop what the
-// sound server still holds of the last block.
+// A close lets the tails of the blocks already returned play to their end;
+// a reset stops them as well.
 void WaveOutDevice::ReturnQueued(bool tell) {
-  if (device_ != nullptr && !queue_.empty()) ::waveOutReset(device_);
+  if (device_ != nullptr && (!queue_.empty() || (tell && TailsPlaying(device_)))) ::waveOutReset(device_);
   std::vector<Header*> returned;
   returned.swap(queue_);
   for (Header* header : returned) {
@@ -206,9 +266,15 @@ void WaveOutDevice::Close() {
   silent_ = false;
 }
 
+// The tails still playing end first (they are kTailMs at most), so that the
+// last sound before another format or the program's end is heard whole.
 void WaveOutDevice::CloseIdle() {
   if (idle_ == nullptr) return;
   ::KillTimer(noticeWindow_, kIdleTimer);
+  const ULONGLONG until = ::GetTickCount64() + 4 * kTailMs;
+  while (TailsPlaying(idle_) && ::GetTickCount64() < until) ::Sleep(5);
+  ::waveOutReset(idle_);
+  ReleaseTails(idle_);
   ::waveOutClose(idle_);
   idle_ = nullptr;
 }

@@ -11,6 +11,14 @@
 // idle, for a while: opened again in the same format it is used at once,
 // while another format, kIdleCloseMs of silence or the end of the backend
 // close it for good.
+//
+// The program starts the next sound only when the last block of a sound has
+// come back, and the system returns a block only once it has been played:
+// the time the program and the sound server then take to start the next
+// sound is heard as a gap. So the last kTailMs of each block are played from
+// a copy of ours, written right behind the rest, and the block comes back to
+// the program as soon as the rest has played: the next sound is queued while
+// the copy still plays. A reset stops the copies too; a close lets them end.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +56,7 @@ class WaveOutDevice {
   static constexpr UINT_PTR kSilentTimer = 1;
   static constexpr UINT_PTR kIdleTimer = 2;
   static constexpr UINT kIdleCloseMs = 8000;
+  static constexpr int kTailMs = 80;
 
  private:
   struct Header {
@@ -59,12 +68,22 @@ class WaveOutDevice {
     bool noticePending = false;   // the system still owes its done notice for it
     ULONGLONG silentEnd = 0;      // silent device: when the block's time is up (ms)
   };
+  // The copy of a block's last kTailMs, played behind the rest of it.
+  struct Tail {
+    WAVEHDR native{};
+    std::vector<std::uint8_t> samples;
+    HWAVEOUT device = nullptr;    // prepared for this device, nullptr when not prepared
+  };
 
   Header* Find(const WaveBlock* block);
   Header* FreeHeader();
   void ReturnQueued(bool tell);
   void OnSilentTick();
   void CloseIdle();
+  std::uint32_t TailBytes(std::uint32_t length) const;
+  void WriteTail(const std::uint8_t* samples, std::uint32_t length);
+  bool TailsPlaying(HWAVEOUT device) const;
+  void ReleaseTails(HWAVEOUT device);
 
   HWND noticeWindow_;
   std::function<void(WaveBlock*)> done_;
@@ -77,6 +96,7 @@ class WaveOutDevice {
   ULONGLONG silentQueueEnd_ = 0;
   std::vector<std::unique_ptr<Header>> headers_;  // kept until the device goes
   std::vector<Header*> queue_;                    // in the order written
+  std::vector<std::unique_ptr<Tail>> tails_;      // kept until the device goes
 };
 
 }  // namespace platform::win32
