@@ -41,7 +41,7 @@ BASE = 11025          # the recordings' rate; the analysis runs at it
 QUIET_LEVEL = 400     # |sample| at or below this is silence (16-bit)
 GOALS = {"median_gap_ms": 20.0, "max_gap_ms": 60.0, "cut_ms": 50.0, "first_sound_ms": 300.0,
          "peak_memory_mb": 30.0}
-WINE_PEAK_MEMORY_MB = 200.0  # wine's own libraries and heaps, with the program's
+WINE_PEAK_MEMORY_MB = 80.0  # wine's own libraries and heaps, with the program's
 
 
 def fail(message):
