@@ -77,22 +77,11 @@ if ((${#tests[@]} == 0)); then
   echo "run_wine_tests: no test executables in $build/tests" >&2
   exit 1
 fi
-# Tests that do not yet run on Windows, left out by name: the built-in
-# engine's bridge with its stand-in library (the library's unloading and the
-# stand-in's call log differ there).
-declare -A left_out=(
-  [unit_tts]='TarpeEngineTest.StartsInItsOrderWithTheRegistryDatabaseOrTheDefaultPath:TarpeEngineTest.StartFailsWithoutTheLibraryAnEntryPointOrTheDatabase'
-)
 failed=()
 for test in "${tests[@]}"; do
   name=$(basename "$test" .exe)
-  filter=()
-  if [[ -n "${left_out[$name]:-}" ]]; then
-    filter=("--gtest_filter=-${left_out[$name]}")
-    echo "wine: $name without ${left_out[$name]}"
-  fi
   started=$SECONDS
-  if timeout -k 10 "$per_test_limit" wine "$test" --gtest_brief=1 "${filter[@]}" >"$build/$name.wine.log" 2>&1; then
+  if timeout -k 10 "$per_test_limit" wine "$test" --gtest_brief=1 >"$build/$name.wine.log" 2>&1; then
     echo "wine: $name passed ($((SECONDS - started)) s)"
   else
     code=$?
