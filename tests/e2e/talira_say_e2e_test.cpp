@@ -246,11 +246,7 @@ TEST_F(TaliraSayTest, WavOntoAFolderIsRefused) {
 TEST_F(TaliraSayTest, TextLongerThanTheWavHoldsIsTold) {
   const fs::path drive = dir_ / "c";
   fs::create_directories(drive / "windows");
-#ifdef _WIN32  // no symbolic links there
-  fs::copy(fs::path(TEMBRIKA_SOURCE_DRIVE_C) / "quiral", drive / "quiral", fs::copy_options::recursive);
-#else
-  fs::create_directory_symlink(fs::path(TEMBRIKA_SOURCE_DRIVE_C) / "quiral", drive / "quiral");
-#endif
+  e2ecommand::ShareFolder(fs::path(TEMBRIKA_SOURCE_DRIVE_C) / "quiral", drive / "quiral");
   std::string settings = ReadFile(fs::path(TEMBRIKA_SOURCE_DRIVE_C) / "windows" / "TALIRA.INI");
   const std::size_t at = settings.find("PAUSAPONTO3=");
   ASSERT_NE(at, std::string::npos);

@@ -233,15 +233,7 @@ bool Win32Backend::PeekMessage(Message& out, PeekFilter filter) {
     queue_.erase(it);
     return true;
   }
-  // A paint comes when nothing else is waiting.
-  Rect area;
-  if (window_ != nullptr && TakeInvalidRect(area)) {
-    out = Message{};
-    out.id = kMsgPaint;
-    out.rect = area;
-    return true;
-  }
-  return false;
+  return TakePaintMessage(out);
 }
 
 void Win32Backend::WaitMessage(WaitReason) {
