@@ -120,11 +120,12 @@ class Sapi5Service final : public SpeechService {
   }
 
   void Cancel() override {
-    Purge();
+    // Counted as told before the purge sets the event: they get a cancel, not an end.
     {
       std::lock_guard lock(mutex_);
       ended_ = handedOver_;
     }
+    Purge();
     watchdog_.CancelAll();
   }
 
@@ -190,10 +191,17 @@ class Sapi5Service final : public SpeechService {
 
 VoiceOpening OpenSapi5Voice(PlatformVoiceForm form) {
   const CLSID& voiceClass = form == PlatformVoiceForm::Sapi54 ? kSapi54VoiceClass : kSapi5VoiceClass;
-  ComRef<ISpeechVoice> voice;
-  HRESULT result = ::CoCreateInstance(voiceClass, nullptr, CLSCTX_INPROC_SERVER, kSpeechVoiceInterface, voice.ReceiveVoid());
+  ISpeechVoice* voice = nullptr;
+  const HRESULT result = ::CoCreateInstance(voiceClass, nullptr, CLSCTX_INPROC_SERVER, kSpeechVoiceInterface,
+                                            reinterpret_cast<void**>(&voice));
   if (FAILED(result) || !voice) return {nullptr, Failure("voice object", result)};
-  result = voice->put_EventInterests(SVEAllEvents);
+  return OpenSapi5VoiceObject(voice);
+}
+
+VoiceOpening OpenSapi5VoiceObject(ISpeechVoice* created) {
+  ComRef<ISpeechVoice> voice;
+  *voice.Receive() = created;
+  HRESULT result = voice->put_EventInterests(SVEAllEvents);
   if (FAILED(result)) return {nullptr, Failure("EventInterests", result)};
 
   ComRef<ISpeechObjectTokens> listed;

@@ -10,6 +10,8 @@
 
 #include "platform/speech/speech_service.h"
 
+struct ISpeechVoice;
+
 namespace platform::win32 {
 
 struct VoiceOpening {
@@ -22,6 +24,8 @@ struct VoiceOpening {
 // voice also makes it speak a blank, so that a voice that cannot speak is not
 // selected.
 VoiceOpening OpenSapi5Voice(PlatformVoiceForm form);
+// The same over a voice object already made; takes over the caller's reference.
+VoiceOpening OpenSapi5VoiceObject(ISpeechVoice* voice);
 
 // The SAPI 4 engines: their modes are the voices. Opened only when the audio
 // destination and the enumerator exist and the enumerator lists a mode (never
