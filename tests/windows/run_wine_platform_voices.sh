@@ -31,15 +31,14 @@ for kind in 4 5 54; do
   app_pid=$!
   focus_window
   sleep 0.5
-  xdotool key --clearmodifiers --delay 400 F7 F7 b || fail "xdotool could not type F7 F7 b"
-  sleep 1
-  xdotool type --delay 200 "ola" || fail "xdotool could not type the comment"
-  xdotool key --clearmodifiers --delay 600 Return || fail "xdotool could not type Enter"
-  sleep 1
-  xdotool key --clearmodifiers b || fail "xdotool could not type b"
-  sleep 2
+  # Keys cut what is being said and are read as the next command; F4 waits
+  # for the memory read back by B, and F2 for the comment read back by F4.
+  xdotool key --clearmodifiers --delay 500 F7 F7 b || fail "xdotool could not type F7 F7 b"
+  xdotool type --delay 150 "ola" || fail "xdotool could not type the comment"
+  xdotool key --clearmodifiers --delay 700 Return b || fail "xdotool could not type Enter b"
+  sleep 2.5
   xdotool key --clearmodifiers F4 || fail "xdotool could not type F4"
-  sleep 2
+  sleep 1
   xdotool key --clearmodifiers F2 || fail "xdotool could not type F2"
   await_exit 60
   # The trace as lines of this system (wine's standard error ends them with CR LF).
