@@ -1,9 +1,10 @@
 // The SAPI 4 engines as a speech service: the multimedia audio destination,
 // the engine enumerator whose modes are the voices, and the selected mode's
-// engine with its attributes. The engine calls the two sinks on the program's
-// thread while it dispatches messages; they report to the program as notices
-// (taken, sound begun, ended), and the end watchdog reports a text whose end
-// never comes.
+// engine with its attributes. A text counts as taken when it is handed over;
+// the engine calls the two sinks on the program's thread while it dispatches
+// messages, and they report the rest as notices (sound begun; ended once both
+// the text is done and its sound has stopped); the end watchdog reports a text
+// whose end never comes.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -45,12 +46,6 @@ std::uint16_t ModeInfo::Language() const {
 namespace {
 
 constexpr ULONG kMostModes = 256;
-
-std::string Failure(const char* step, HRESULT result) {
-  char text[96];
-  std::snprintf(text, sizeof text, "%s failed (0x%08lX)", step, static_cast<unsigned long>(result));
-  return text;
-}
 
 // What the sinks share with the service, kept alive by whichever goes last.
 struct SinkState {
@@ -127,10 +122,8 @@ class TextSink final : public SinkObject<sapi4::BufNotifySink> {
     }
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE TextDataStarted(std::uint64_t) override {
-    PostSpeechNotice(kNoticeQueued, text_);
-    return S_OK;
-  }
+  // Taken is told at the hand-over already, so that the text counts as pending from then on.
+  HRESULT STDMETHODCALLTYPE TextDataStarted(std::uint64_t) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE BookMark(std::uint64_t, DWORD) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE WordPosition(std::uint64_t, DWORD) override { return S_OK; }
 
@@ -150,7 +143,7 @@ class Sapi4Service final : public SpeechService {
   Sapi4Service(ComRef<IUnknown> audio, ComRef<sapi4::Enum> modes, std::vector<sapi4::ModeInfo> infos)
       : audio_(std::move(audio)), modes_(std::move(modes)), infos_(std::move(infos)) {}
 
-  ~Sapi4Service() override { Release(); }
+  ~Sapi4Service() override { DropEngine(); }
 
   std::vector<ServiceVoice> Voices() override {
     std::vector<ServiceVoice> voices;
@@ -164,14 +157,14 @@ class Sapi4Service final : public SpeechService {
   bool SelectVoice(const ServiceVoice& voice) override {
     const std::size_t number = std::strtoul(voice.id.c_str(), nullptr, 10);
     if (number < 1 || number > infos_.size()) return false;
-    Release();
+    DropEngine();
     if (FAILED(modes_->Select(infos_[number - 1].ModeId(), engine_.Receive(), audio_.Get())) || !engine_) return false;
     sinks_ = std::make_shared<SinkState>();
     auto* sink = new EngineSink(sinks_);
     const HRESULT registered = engine_->Register(static_cast<sapi4::NotifySink*>(sink), sapi4::kNotifySinkInterface, &key_);
     sink->Release();  // the engine keeps its own reference
     if (FAILED(registered) || FAILED(engine_->QueryInterface(sapi4::kAttributesInterface, attributes_.ReceiveVoid()))) {
-      Release();
+      DropEngine();
       return false;
     }
     registered_ = true;
@@ -207,6 +200,7 @@ class Sapi4Service final : public SpeechService {
       sinks_->watchdog.Forget(text);
       return 0;
     }
+    PostSpeechNotice(kNoticeQueued, text);
     return text;
   }
 
@@ -220,7 +214,7 @@ class Sapi4Service final : public SpeechService {
   }
 
  private:
-  void Release() {
+  void DropEngine() {
     attributes_.Reset();
     if (engine_ && registered_) engine_->UnRegister(key_);
     registered_ = false;
@@ -248,10 +242,10 @@ VoiceOpening OpenSapi4Voice() {
   ComRef<IUnknown> audio;
   HRESULT result = ::CoCreateInstance(sapi4::kMultimediaAudioDestination, nullptr, CLSCTX_INPROC_SERVER,
                                       sapi4::kAudioMultimediaDevice, audio.ReceiveVoid());
-  if (FAILED(result) || !audio) return {nullptr, Failure("audio destination", result)};
+  if (FAILED(result) || !audio) return {nullptr, StepFailure("audio destination", result)};
   ComRef<sapi4::Enum> modes;
   result = ::CoCreateInstance(sapi4::kEnumeratorClass, nullptr, CLSCTX_INPROC_SERVER, sapi4::kEnumInterface, modes.ReceiveVoid());
-  if (FAILED(result) || !modes) return {nullptr, Failure("enumerator", result)};
+  if (FAILED(result) || !modes) return {nullptr, StepFailure("enumerator", result)};
   modes->Reset();
   std::vector<sapi4::ModeInfo> infos;
   for (ULONG n = 0; n < kMostModes; ++n) {

@@ -6,9 +6,10 @@
 // never covers.
 #include <algorithm>
 #include <condition_variable>
-#include <cstdio>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/speech/end_watchdog.h"
 #include "platform/win32/com_ref.h"
@@ -50,12 +51,6 @@ class Bstr {
  private:
   BSTR text_ = nullptr;
 };
-
-std::string Failure(const char* step, HRESULT result) {
-  char text[96];
-  std::snprintf(text, sizeof text, "%s failed (0x%08lX)", step, static_cast<unsigned long>(result));
-  return text;
-}
 
 struct Token {
   ServiceVoice voice;
@@ -194,7 +189,7 @@ VoiceOpening OpenSapi5Voice(PlatformVoiceForm form) {
   ISpeechVoice* voice = nullptr;
   const HRESULT result = ::CoCreateInstance(voiceClass, nullptr, CLSCTX_INPROC_SERVER, kSpeechVoiceInterface,
                                             reinterpret_cast<void**>(&voice));
-  if (FAILED(result) || !voice) return {nullptr, Failure("voice object", result)};
+  if (FAILED(result) || !voice) return {nullptr, StepFailure("voice object", result)};
   return OpenSapi5VoiceObject(voice);
 }
 
@@ -202,21 +197,21 @@ VoiceOpening OpenSapi5VoiceObject(ISpeechVoice* created) {
   ComRef<ISpeechVoice> voice;
   *voice.Receive() = created;
   HRESULT result = voice->put_EventInterests(SVEAllEvents);
-  if (FAILED(result)) return {nullptr, Failure("EventInterests", result)};
+  if (FAILED(result)) return {nullptr, StepFailure("EventInterests", result)};
 
   ComRef<ISpeechObjectTokens> listed;
   const Bstr noAttributes(L"");
   result = voice->GetVoices(noAttributes.Get(), noAttributes.Get(), listed.Receive());
-  if (FAILED(result) || !listed) return {nullptr, Failure("GetVoices", result)};
+  if (FAILED(result) || !listed) return {nullptr, StepFailure("GetVoices", result)};
   LONG count = 0;
   result = listed->get_Count(&count);
-  if (FAILED(result)) return {nullptr, Failure("Count", result)};
+  if (FAILED(result)) return {nullptr, StepFailure("Count", result)};
   std::vector<Token> tokens;
   const Bstr languageName(L"Language");
   for (LONG i = 0; i < count; ++i) {
     Token t;
     result = listed->Item(i, t.token.Receive());
-    if (FAILED(result) || !t.token) return {nullptr, Failure("Item", result)};
+    if (FAILED(result) || !t.token) return {nullptr, StepFailure("Item", result)};
     Bstr id, description, language;
     t.token->get_Id(id.Receive());
     t.token->GetDescription(0, description.Receive());
@@ -230,7 +225,7 @@ VoiceOpening OpenSapi5VoiceObject(ISpeechVoice* created) {
 
   LONG handle = 0;
   result = voice->SpeakCompleteEvent(&handle);
-  if (FAILED(result) || handle == 0) return {nullptr, Failure("SpeakCompleteEvent", result)};
+  if (FAILED(result) || handle == 0) return {nullptr, StepFailure("SpeakCompleteEvent", result)};
   // The event handle comes as a 32-bit number (handles fit in 32 bits).
   HANDLE speakComplete = reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(handle));
   return {std::make_unique<Sapi5Service>(std::move(voice), std::move(tokens), speakComplete), {}};

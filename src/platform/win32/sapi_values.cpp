@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 
 namespace platform::win32 {
 
@@ -49,6 +50,12 @@ std::string LanguageOfLocaleList(std::string_view attribute) {
 int Sapi5RateOfPercent(int percent) {
   const double steps = 10 * std::log(std::max(percent, 1) / 100.0) / std::log(3.0);
   return static_cast<int>(std::clamp<long>(std::lround(steps), -10, 10));
+}
+
+std::string StepFailure(const char* step, long result) {
+  char code[16];
+  std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(result));
+  return std::string(step) + " failed (" + code + ")";
 }
 
 }  // namespace platform::win32

@@ -17,4 +17,8 @@ std::string LanguageOfLocaleList(std::string_view attribute);
 // rate percentages).
 int Sapi5RateOfPercent(int percent);
 
+// What a failed step of opening a voice leaves in the trace: "Count failed
+// (0x80004001)".
+std::string StepFailure(const char* step, long result);
+
 }  // namespace platform::win32
