@@ -384,6 +384,17 @@ TEST_F(TaliraSayTest, PlatformVoiceOptions) {
   EXPECT_EQ(run.code, 1);
   EXPECT_NE(run.errors.find("speech-dispatcher does not answer"), std::string::npos) << run.errors;
 }
+#else
+// Under wine no SAPI voice can speak, and SAPI 4 has no engine in a 64-bit program.
+TEST_F(TaliraSayTest, PlatformVoicesThatCannotSpeakAreNotListed) {
+  for (const char* form : {"4", "5", "54"}) {
+    SCOPED_TRACE(form);
+    const SayRun run = Say(std::string("--list-voices --engine ") + form);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.errors.find("voice can speak here"), std::string::npos) << run.errors;
+    EXPECT_TRUE(run.out.empty());
+  }
+}
 #endif
 
 }  // namespace

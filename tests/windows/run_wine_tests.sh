@@ -5,7 +5,8 @@
 # fast, and no crash dialog, so that a crash fails its test instead of waiting
 # for a click. With Xvfb and xdotool, the tests run in an X display of their
 # own (the Windows backend's window tests need one), and the real tembrika.exe
-# goes through the real-window smoke test (tests/window/run_stopwatch_smoke.sh).
+# goes through the real-window smoke test (tests/window/run_stopwatch_smoke.sh)
+# and runs with each platform voice form asked for (run_wine_platform_voices.sh).
 # Installs nothing; exits 77 when the cross compiler or wine is missing
 # (tools/install-deps.sh test installs them).
 # With the Linux build's tembrika-sim at hand, the zip a user unpacks is also
@@ -103,6 +104,16 @@ if $with_x; then
     echo "wine: tembrika.exe window smoke test FAILED; its output:"
     cat "$build/stopwatch_smoke.wine.log"
     failed+=(stopwatch_smoke)
+  fi
+  # The platform voices asked for: their starts fail, the diphone synthesizer speaks.
+  started=$SECONDS
+  if timeout -k 10 300 bash tests/windows/run_wine_platform_voices.sh "$build/tembrika-wine" data/drive_c \
+       "$build/wine-voices" >"$build/platform_voices.wine.log" 2>&1; then
+    echo "wine: tembrika.exe with TIPOSAPI 4, 5 and 54 spoke with the diphone synthesizer ($((SECONDS - started)) s)"
+  else
+    echo "wine: the platform voices test FAILED; its output:"
+    cat "$build/platform_voices.wine.log"
+    failed+=(platform_voices)
   fi
 fi
 
