@@ -329,7 +329,11 @@ bool UseBuiltinEngine() {
 int ListVoices(int kind) {
   std::vector<platform::ServiceVoice> voices;
   if (!engines::ListPlatformVoices(kind, voices)) {
+#ifdef _WIN32
+    return DataError(std::string("no SAPI ") + (kind == 5 ? "5" : kind == 54 ? "5.4" : "4") + " voice can speak here");
+#else
     return DataError(kind == 5 ? "espeak-ng cannot start" : "speech-dispatcher does not answer");
+#endif
   }
   for (std::size_t i = 0; i < voices.size(); ++i) {
     std::printf("%zu\t%s\t%s\n", i + 1, voices[i].name.c_str(), voices[i].language.c_str());

@@ -152,6 +152,9 @@ bool WriteScreen(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The log and the screen are the same bytes on every system, on the
+  // standard output too.
+  platform::UseBinaryStandardOutput();
   SimOptions options;
   if (!ParseArguments(argc, argv, options)) return kUsageError;
   // The log is appended to; each run starts a new one.

@@ -8,6 +8,7 @@ namespace engines {
 namespace {
 
 constexpr int kEngineKindSapi5 = 5;
+constexpr int kEngineKindSapi54 = 54;
 constexpr int kLevelLimit = 20;
 constexpr int kOwnLevel = 5;
 
@@ -30,13 +31,14 @@ bool SelectNumberedVoice(platform::SpeechService& service, int number, AboveCoun
   return service.SelectVoice(voices[static_cast<std::size_t>(number - 1)]);
 }
 
-platform::SpeechServiceKind ServiceForEngineKind(int kind) {
-  return kind == kEngineKindSapi5 ? platform::SpeechServiceKind::InProcess
-                                  : platform::SpeechServiceKind::Dispatcher;
+platform::PlatformVoiceForm FormForEngineKind(int kind) {
+  if (kind == kEngineKindSapi5) return platform::PlatformVoiceForm::Sapi5;
+  if (kind == kEngineKindSapi54) return platform::PlatformVoiceForm::Sapi54;
+  return platform::PlatformVoiceForm::Sapi4;
 }
 
 bool ListPlatformVoices(int kind, std::vector<platform::ServiceVoice>& out) {
-  const std::unique_ptr<platform::SpeechService> service = platform::OpenSpeechService(ServiceForEngineKind(kind));
+  const std::unique_ptr<platform::SpeechService> service = platform::OpenPlatformVoice(FormForEngineKind(kind));
   if (!service) return false;
   out = platform::OrderVoices(service->Voices());
   return true;

@@ -21,9 +21,9 @@ enum class AboveCount { LastVoice, FirstVoice };
 // voice can be selected (none installed, or the service refused).
 bool SelectNumberedVoice(platform::SpeechService& service, int number, AboveCount above, bool& outOfRange);
 
-// The service behind an engine kind: espeak-ng in process for 5,
-// speech-dispatcher for 54 and for the SAPI 4 form (every other kind).
-platform::SpeechServiceKind ServiceForEngineKind(int kind);
+// The platform voice form of an engine kind: SAPI 5 for 5, SAPI 5.4 for 54,
+// the SAPI 4 form for every other kind.
+platform::PlatformVoiceForm FormForEngineKind(int kind);
 
 // The voices of an engine kind in the order their numbers count them; false
 // when its service cannot be opened.

@@ -1,6 +1,7 @@
-// The SAPI 4 form over speech-dispatcher: engine modes are the service's
-// voices by number, speed and pitch are set when not 0, and the two sinks
-// follow the service's notices to answer the busy test.
+// The SAPI 4 form over its platform service (SAPI 4 itself on Windows,
+// speech-dispatcher elsewhere): engine modes are the service's voices by
+// number, speed and pitch are set when not 0, and the two sinks follow the
+// service's notices to answer the busy test.
 #include "engines/sapi4_voice.h"
 
 #include <algorithm>
@@ -51,7 +52,7 @@ bool StartSapi4Voice(int voice, int rate, int pitch, const std::string&) {
   if (s.engine) FinishSapi4Voice();
   // A number of 0 (or below, which no mode has) counts as 1; a number above
   // the count of modes selects the last.
-  std::unique_ptr<platform::SpeechService> engine = platform::OpenSpeechService(platform::SpeechServiceKind::Dispatcher);
+  std::unique_ptr<platform::SpeechService> engine = platform::OpenPlatformVoice(platform::PlatformVoiceForm::Sapi4);
   bool outOfRange = false;
   if (!engine || !SelectNumberedVoice(*engine, std::max(voice, 1), AboveCount::LastVoice, outOfRange)) return false;
   s.engine = std::move(engine);

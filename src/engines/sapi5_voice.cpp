@@ -1,7 +1,8 @@
-// The SAPI 5 and SAPI 5.4 forms: one adapter, twice. SAPI 5 stands on
-// espeak-ng in process, whose samples this adapter plays through the wave
-// output (so a key cuts them with the rest of the program's sound); SAPI 5.4
-// stands on speech-dispatcher, which plays its own sound.
+// The SAPI 5 and SAPI 5.4 forms: one adapter, twice. On Windows each speaks
+// through its own SAPI 5 voice class, which plays its own sound. Elsewhere
+// SAPI 5 stands on espeak-ng in process, whose samples this adapter plays
+// through the wave output (so a key cuts them with the rest of the program's
+// sound), and SAPI 5.4 on speech-dispatcher, which plays its own sound.
 #include "engines/sapi5_voice.h"
 
 #include <algorithm>
@@ -28,12 +29,11 @@ constexpr std::uint16_t kFinishPauseMs = 300;
 
 class Sapi5Adapter {
  public:
-  Sapi5Adapter(const char* kindLabel, platform::SpeechServiceKind serviceKind)
-      : kindLabel_(kindLabel), serviceKind_(serviceKind) {}
+  Sapi5Adapter(const char* kindLabel, platform::PlatformVoiceForm form) : kindLabel_(kindLabel), form_(form) {}
 
   bool Start(int voice, int rate) {
     if (voice_) Finish();
-    std::unique_ptr<platform::SpeechService> opened = platform::OpenSpeechService(serviceKind_);
+    std::unique_ptr<platform::SpeechService> opened = platform::OpenPlatformVoice(form_);
     bool outOfRange = false;
     if (!opened || !SelectNumberedVoice(*opened, voice, AboveCount::FirstVoice, outOfRange)) return false;
     // A number outside 1..count speaks with voice 1 at rate 0.
@@ -146,7 +146,7 @@ class Sapi5Adapter {
   }
 
   const char* kindLabel_;
-  platform::SpeechServiceKind serviceKind_;
+  platform::PlatformVoiceForm form_;
   std::unique_ptr<platform::SpeechService> voice_;
   std::set<std::uint32_t> speaking_;  // texts taken and not yet ended
   std::vector<std::uint8_t> samples_;  // 16-bit samples not yet handed to the wave output
@@ -156,12 +156,12 @@ class Sapi5Adapter {
 };
 
 Sapi5Adapter& Sapi5() {
-  static Sapi5Adapter adapter("5", platform::SpeechServiceKind::InProcess);
+  static Sapi5Adapter adapter("5", platform::PlatformVoiceForm::Sapi5);
   return adapter;
 }
 
 Sapi5Adapter& Sapi54() {
-  static Sapi5Adapter adapter("54", platform::SpeechServiceKind::Dispatcher);
+  static Sapi5Adapter adapter("54", platform::PlatformVoiceForm::Sapi54);
   return adapter;
 }
 

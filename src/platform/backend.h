@@ -81,6 +81,22 @@ class Backend {
   virtual void ShowMessageBox(std::string_view /*cp1252*/) {}
   // speech services; a backend without them has none
   virtual std::unique_ptr<SpeechService> OpenSpeechService(SpeechServiceKind) { return nullptr; }
+  // the platform voice forms: their stand-in services unless the backend has the forms' own
+  virtual std::unique_ptr<SpeechService> OpenPlatformVoice(PlatformVoiceForm form) {
+    return OpenSpeechService(StandInServiceKind(form));
+  }
+
+ protected:
+  // The paint message that comes when nothing else is waiting: the area of
+  // the window to repaint, taken; false when there is none.
+  bool TakePaintMessage(Message& out) {
+    Rect area;
+    if (!ConsoleWindowExists() || !TakeInvalidRect(area)) return false;
+    out = Message{};
+    out.id = kMsgPaint;
+    out.rect = area;
+    return true;
+  }
 };
 
 // Installs the backend every operation forwards to (replacing the previous

@@ -59,6 +59,7 @@ std::string OwnExecutable();
 // The component-object library for the program's thread (Windows: COM, in
 // the single-threaded apartment the speech services' objects expect).
 void StartComponentLibrary();
+void BinaryStandardOutput();
 
 // Run-time libraries by native name or path.
 void* OpenLibrary(const std::string& nameOrPath);

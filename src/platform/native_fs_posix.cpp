@@ -66,6 +66,8 @@ std::string OwnExecutable() {
 
 void StartComponentLibrary() {}
 
+void BinaryStandardOutput() {}
+
 void* OpenLibrary(const std::string& nameOrPath) { return ::dlopen(nameOrPath.c_str(), RTLD_NOW | RTLD_LOCAL); }
 void* LibrarySymbol(void* library, const char* name) { return ::dlsym(library, name); }
 void CloseLibrary(void* library) { ::dlclose(library); }

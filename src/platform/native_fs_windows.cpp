@@ -276,6 +276,11 @@ std::string OwnExecutable() {
 
 void StartComponentLibrary() { ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
 
+void BinaryStandardOutput() {
+  std::fflush(stdout);
+  ::_setmode(::_fileno(stdout), _O_BINARY);
+}
+
 void* OpenLibrary(const std::string& nameOrPath) {
   return reinterpret_cast<void*>(::LoadLibraryW(Wide(nameOrPath).c_str()));
 }

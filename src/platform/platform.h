@@ -233,8 +233,13 @@ struct ProcessExit {
 // The program's executable, a native path.
 std::string ExecutablePath();
 
-// The component-object library: nothing to do here.
+// The component-object library for the program's thread (Windows: a
+// single-threaded apartment); nothing to do elsewhere.
 void InitComponentLibrary();
+
+// The standard output takes bytes as they are, so that lines end in LF on
+// every system (Windows would write CR LF in its text mode).
+void UseBinaryStandardOutput();
 
 // ---------------------------------------------------------------- log
 // What the simulator writes to its log; the real window ignores most of it.

@@ -31,6 +31,8 @@ std::string ExecutablePath() { return native::OwnExecutable(); }
 
 void InitComponentLibrary() { native::StartComponentLibrary(); }
 
+void UseBinaryStandardOutput() { native::BinaryStandardOutput(); }
+
 // A program path with a folder goes through the drive C mapping; away from
 // Windows, a library name "x.dll" is also looked for as "libx.so" and "x.so".
 void* LoadSharedLibrary(const std::string& name) {

@@ -15,22 +15,10 @@ class BuiltinEngineE2E : public StopwatchE2E {
  protected:
   void SetUp() override {
     StopwatchE2E::SetUp();
-    const fs::path drive = dir_ / "drive_c";
-    const fs::path shipped = TEMBRIKA_SOURCE_DRIVE_C;
-    fs::create_directories(drive / "windows");
-    for (const auto& entry : fs::directory_iterator(shipped)) {
-      if (entry.path().filename() == "windows") continue;
-#ifdef _WIN32  // no symbolic links there
-      fs::copy(entry.path(), drive / entry.path().filename(), fs::copy_options::recursive);
-#else
-      fs::create_directory_symlink(entry.path(), drive / entry.path().filename());
-#endif
-    }
-    fs::copy_file(shipped / "windows" / "registry.ini", drive / "windows" / "registry.ini");
-    std::string settings = simharness::ReadFile(shipped / "windows" / "TALIRA.INI").value_or("");
-    settings = std::regex_replace(settings, std::regex("\\nSAPI=[^\\r\\n]*"), "\nSAPI=S");
-    settings = std::regex_replace(settings, std::regex("\\nTIPOSAPI=[^\\r\\n]*"), "\nTIPOSAPI=3");
-    std::ofstream(drive / "windows" / "TALIRA.INI", std::ios::binary) << settings;
+    const fs::path drive = simharness::DriveCWithSettings(dir_ / "drive_c", [](std::string settings) {
+      settings = std::regex_replace(settings, std::regex("\\nSAPI=[^\\r\\n]*"), "\nSAPI=S");
+      return std::regex_replace(settings, std::regex("\\nTIPOSAPI=[^\\r\\n]*"), "\nTIPOSAPI=3");
+    });
     driveC_ = drive.string();
   }
 };

@@ -27,17 +27,24 @@ struct Outcome {
 // either program.
 class CommandLine : public simharness::StopwatchE2E {
  protected:
-  // Runs a program in the test's folder, without a display (a program that
-  // wrongly went on would end there, never wait); a hang ends after 20 s.
-  Outcome Start(const std::string& program, const std::string& arguments, const std::string& environment = "") {
-    const std::string command = "cd " + Quote(dir_.string()) + " && env -u DISPLAY -u WAYLAND_DISPLAY " +
-                                environment + " " +
-                                "SDL_AUDIODRIVER=dummy TALIRA_DRIVE_C=" + Quote(TEMBRIKA_SOURCE_DRIVE_C) +
-                                " timeout 20 " + Quote(program) + " " + arguments +
-                                " >out.txt 2>err.txt; echo $? >rc.txt";
-    EXPECT_EQ(std::system(command.c_str()), 0);
+  // Runs a program in the test's folder on the shipped data. Away from
+  // Windows, without a display (a program that wrongly went on would end
+  // there, never wait), and a hang ends after 20 s.
+  Outcome Start(const std::string& program, const std::string& arguments,
+                [[maybe_unused]] const std::string& environment = "") {
+    const e2ecommand::ScopedVariable drive("TALIRA_DRIVE_C", TEMBRIKA_SOURCE_DRIVE_C);
+#ifdef _WIN32
+    const std::string command = e2ecommand::Program(program) + " " + arguments;
+#else
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + environment +
+                                " SDL_AUDIODRIVER=dummy timeout 20 " + Quote(program) + " " + arguments;
+#endif
+    e2ecommand::Streams streams;
+    streams.folder = dir_;
+    streams.output = (dir_ / "out.txt").string();
+    streams.errors = (dir_ / "err.txt").string();
     Outcome run;
-    run.code = std::stoi(ReadFile(dir_ / "rc.txt"));
+    run.code = e2ecommand::Run(command, streams);
     run.out = ReadFile(dir_ / "out.txt");
     run.err = ReadFile(dir_ / "err.txt");
     return run;
@@ -79,7 +86,7 @@ TEST_F(CommandLine, HelpVersionAndUnknownOptions) {
 }
 
 TEST_F(CommandLine, TheSimulatorWritesItsLogAndScreenToTheStandardOutputAndReachesAFileNamedDashX) {
-  const Outcome run = Start(TEMBRIKA_SIM, "--keys 'F7 +2s F7 F2' --log - --screen - --drive-c " +
+  const Outcome run = Start(TEMBRIKA_SIM, "--keys " + Quote("F7 +2s F7 F2") + " --log - --screen - --drive-c " +
                                           Quote(TEMBRIKA_SOURCE_DRIVE_C) + " -- -x");
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_NE(run.out.find("key\tF7\n"), std::string::npos);
@@ -92,6 +99,7 @@ TEST_F(CommandLine, TheSimulatorWritesItsLogAndScreenToTheStandardOutputAndReach
   EXPECT_EQ(lines, 53);
 }
 
+#ifndef _WIN32  // Windows always has its desktop
 TEST_F(CommandLine, WithoutADisplayTheWindowProgramSaysSoAndEnds) {
   const Outcome run = Start(TEMBRIKA, "", "TEMBRIKA_TRACE=1");
   EXPECT_EQ(run.code, 1);  // not 124: it did not wait
@@ -99,28 +107,27 @@ TEST_F(CommandLine, WithoutADisplayTheWindowProgramSaysSoAndEnds) {
   EXPECT_NE(run.err.find("buffer\t"), std::string::npos) << "not spoken: " << run.err;
   EXPECT_FALSE(fs::exists(dir_ / "eventos.tpo"));
 }
+#endif
 
 // Font sizes no screen can show, in a drive C that is the shipped one but for
 // its settings file: the simulator runs the stopwatch as usual (and the
 // sanitizer build finds nothing).
 TEST_F(CommandLine, ExtremeFontSizesInTheSettingsDoNotHurt) {
   const fs::path drive = dir_ / "drive_c";
-  fs::create_directories(drive / "windows");
-  for (const auto& entry : fs::directory_iterator(TEMBRIKA_SOURCE_DRIVE_C)) {
-    if (entry.path().filename() != "windows") fs::create_directory_symlink(entry.path(), drive / entry.path().filename());
-  }
-  const std::string settings = ReadFile(fs::path(TEMBRIKA_SOURCE_DRIVE_C) / "windows" / "TALIRA.INI");
   for (const char* size : {"100000000", "2147483647", "-2147483648"}) {
     SCOPED_TRACE(size);
-    std::string edited = settings;
-    for (const char* key : {"LARGURALETRA=", "ALTURALETRA="}) {
-      const std::size_t at = edited.find(key);
-      ASSERT_NE(at, std::string::npos);
-      const std::size_t end = edited.find_first_of("\r\n", at);
-      edited.replace(at, end - at, std::string(key) + size);
-    }
-    std::ofstream(drive / "windows" / "TALIRA.INI", std::ios::binary | std::ios::trunc) << edited;
-    const Outcome run = Start(TEMBRIKA_SIM, "--keys 'F1 F7 +1s F7 Esc' --log log.txt --screen - --drive-c " +
+    const auto edit = [size](std::string settings) {
+      for (const char* key : {"LARGURALETRA=", "ALTURALETRA="}) {
+        const std::size_t at = settings.find(key);
+        EXPECT_NE(at, std::string::npos);
+        if (at == std::string::npos) continue;
+        const std::size_t end = settings.find_first_of("\r\n", at);
+        settings.replace(at, end - at, std::string(key) + size);
+      }
+      return settings;
+    };
+    simharness::DriveCWithSettings(drive, edit);
+    const Outcome run = Start(TEMBRIKA_SIM, "--keys " + Quote("F1 F7 +1s F7 Esc") + " --log log.txt --screen - --drive-c " +
                                             Quote(drive.string()));
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_TRUE(run.err.empty()) << run.err;

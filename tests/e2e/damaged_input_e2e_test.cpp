@@ -2,9 +2,12 @@
 // events file that cannot be read or written, a pipe, a link, the files of a
 // save killed on the way, a damaged start hour, pasted signs in a comment,
 // and a drive C that does not exist. Nothing is lost, nothing hangs, every
-// error is heard as well as written.
+// error is heard as well as written. Unreadable files, pipes, links and
+// another user are POSIX matters: those tests run away from Windows only.
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "sim_harness.h"
 
@@ -29,8 +32,10 @@ class DamagedInputE2E : public StopwatchE2E {
   // The simulator runs as an ordinary user (the tests may run as root, for
   // whom permissions do not apply); its folder is open to that user.
   void AsOrdinaryUser() {
+#ifndef _WIN32
     fs::permissions(dir_, fs::perms::all);
     if (::geteuid() == 0) runPrefix_ = "setpriv --reuid=65534 --regid=65534 --clear-groups -- ";
+#endif
   }
 
   // Something spoken after the entry (diphone speech is logged as "buffer").
@@ -42,6 +47,7 @@ class DamagedInputE2E : public StopwatchE2E {
   static fs::perms Mode(const fs::path& path) { return fs::status(path).permissions() & fs::perms::mask; }
 };
 
+#ifndef _WIN32
 // An events file the user cannot read ends the start with run-time error 5
 // and its cause, written and heard; the file stays as it was (before, it read
 // as empty and the next save replaced it).
@@ -73,6 +79,7 @@ TEST_F(DamagedInputE2E, PipeInPlaceOfTheEventsFileDoesNotBlock) {
   EXPECT_NE(run.errors.find("n\xC3\xA3o \xC3\xA9 um arquivo comum"), std::string::npos) << run.errors;
   EXPECT_TRUE(fs::is_fifo(Events()));
 }
+#endif
 
 // A read-only events file is not rewritten: the save says "Erro de gravação
 // no " with the name and why, aloud too, and the file keeps contents and mode.
@@ -91,8 +98,12 @@ TEST_F(DamagedInputE2E, ReadOnlyEventsFileIsNotRewritten) {
       << run.errors;
   EXPECT_EQ(EventsFile(), OldEventsFile());
   EXPECT_EQ(Mode(Events()), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  // Writable again, so that the folder can be removed (Windows keeps a
+  // read-only file from being deleted).
+  fs::permissions(Events(), fs::perms::owner_write, fs::perm_options::add);
 }
 
+#ifndef _WIN32
 // A link as the events file: the target is rewritten, the link stays; files
 // of saves killed on the way are removed at the start, and only those.
 TEST_F(DamagedInputE2E, LinkedEventsFileAndKilledSaves) {
@@ -117,6 +128,7 @@ TEST_F(DamagedInputE2E, LinkedEventsFileAndKilledSaves) {
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{".alvo.tpo.bak", "alvo.tpo"}));
 }
+#endif
 
 // A damaged start hour (any 16-bit value is legal in the file) with the end
 // before the start even after the borrowed day: the sequence dialogue, not a
@@ -164,6 +176,7 @@ TEST_F(DamagedInputE2E, RunTimeErrorIsHeard) {
   EXPECT_TRUE(SpokenAfter(log, *report));
 }
 
+#ifndef _WIN32
 // Pipes in place of a recording and of a rule file never block: the
 // recording is missing, the rule file cannot be loaded (the start-up error
 // names it and why).
@@ -206,21 +219,30 @@ TEST_F(DamagedInputE2E, PipesInPlaceOfDataFilesDoNotBlock) {
   EXPECT_NE(errors.find("regras.rgr): n\xC3\xA3o \xC3\xA9 um arquivo comum"), std::string::npos) << errors;
   EXPECT_TRUE(InOrder(log, {"p:_ERRINI", "p:_BANCOV", "key:Enter"}));
 }
+#endif
 
 // A TALIRA_DRIVE_C that does not exist is said plainly, on the screen, on the
 // standard error and aloud (from the installed recordings); after Enter the
 // program ends with a non-zero code.
 TEST_F(DamagedInputE2E, MissingDriveCIsSaidPlainly) {
   const std::string missing = (dir_ / "no-drive").string();
-  const std::string command = "cd " + Quote(dir_.string()) + " && TALIRA_DRIVE_C=" + Quote(missing) + " " +
-                              Quote(TEMBRIKA_SIM) + " --keys Enter --log log.txt 2>stderr.txt; echo $? > rc.txt";
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  EXPECT_EQ(ReadFile(dir_ / "rc.txt"), "1\n");
+  const e2ecommand::ScopedVariable drive("TALIRA_DRIVE_C", missing);
+  e2ecommand::Streams streams;
+  streams.folder = dir_;
+  streams.errors = (dir_ / "stderr.txt").string();
+  EXPECT_EQ(e2ecommand::Run(e2ecommand::Program(TEMBRIKA_SIM) + " --keys Enter --log log.txt", streams), 1);
   const std::string errors = ReadFile(dir_ / "stderr.txt").value_or("");
   EXPECT_NE(errors.find("A pasta do drive C n\xC3\xA3o existe: " + missing + " (TALIRA_DRIVE_C)"), std::string::npos)
       << errors;
   const std::vector<std::string> log = Short(SplitLines(ReadFile(dir_ / "log.txt").value_or("")));
+#ifdef _WIN32
+  // The installed recordings are on the machine's drive C, where the tests'
+  // wine prefix has none: they are asked for, in order, and found missing.
+  EXPECT_TRUE(InOrder(log, {"missing:quiral/som/letras/_ERRINI.wav", "missing:quiral/som/letras/_SEMDRVC.wav",
+                            "key:Enter"}));
+#else
   EXPECT_TRUE(InOrder(log, {"p:_ERRINI", "p:_SEMDRVC", "key:Enter"}));
+#endif
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <sstream>
@@ -36,6 +37,27 @@ inline std::vector<std::string> SplitLines(const std::string& text) {
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
+}
+
+// A drive C at `drive` that is the shipped one but for its settings file,
+// the shipped one changed by `edit`. Made on the first call; a later call for
+// the same drive only writes its settings file anew.
+inline fs::path DriveCWithSettings(const fs::path& drive, const std::function<std::string(std::string)>& edit) {
+  const fs::path shipped = TEMBRIKA_SOURCE_DRIVE_C;
+  if (!fs::exists(drive / "windows")) {
+    fs::create_directories(drive / "windows");
+    for (const auto& entry : fs::directory_iterator(shipped)) {
+      if (entry.path().filename() != "windows") e2ecommand::ShareFolder(entry.path(), drive / entry.path().filename());
+    }
+    for (const auto& entry : fs::directory_iterator(shipped / "windows")) {
+      if (entry.path().filename() != "TALIRA.INI") {
+        fs::copy_file(entry.path(), drive / "windows" / entry.path().filename());
+      }
+    }
+  }
+  std::ofstream(drive / "windows" / "TALIRA.INI", std::ios::binary | std::ios::trunc)
+      << edit(ReadFile(shipped / "windows" / "TALIRA.INI").value_or(""));
+  return drive;
 }
 
 struct SimRun {

@@ -246,11 +246,7 @@ TEST_F(TaliraSayTest, WavOntoAFolderIsRefused) {
 TEST_F(TaliraSayTest, TextLongerThanTheWavHoldsIsTold) {
   const fs::path drive = dir_ / "c";
   fs::create_directories(drive / "windows");
-#ifdef _WIN32  // no symbolic links there
-  fs::copy(fs::path(TEMBRIKA_SOURCE_DRIVE_C) / "quiral", drive / "quiral", fs::copy_options::recursive);
-#else
-  fs::create_directory_symlink(fs::path(TEMBRIKA_SOURCE_DRIVE_C) / "quiral", drive / "quiral");
-#endif
+  e2ecommand::ShareFolder(fs::path(TEMBRIKA_SOURCE_DRIVE_C) / "quiral", drive / "quiral");
   std::string settings = ReadFile(fs::path(TEMBRIKA_SOURCE_DRIVE_C) / "windows" / "TALIRA.INI");
   const std::size_t at = settings.find("PAUSAPONTO3=");
   ASSERT_NE(at, std::string::npos);
@@ -387,6 +383,17 @@ TEST_F(TaliraSayTest, PlatformVoiceOptions) {
   ::unsetenv("SPEECHD_ADDRESS");
   EXPECT_EQ(run.code, 1);
   EXPECT_NE(run.errors.find("speech-dispatcher does not answer"), std::string::npos) << run.errors;
+}
+#else
+// Under wine no SAPI voice can speak, and SAPI 4 has no engine in a 64-bit program.
+TEST_F(TaliraSayTest, PlatformVoicesThatCannotSpeakAreNotListed) {
+  for (const char* form : {"4", "5", "54"}) {
+    SCOPED_TRACE(form);
+    const SayRun run = Say(std::string("--list-voices --engine ") + form);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.errors.find("voice can speak here"), std::string::npos) << run.errors;
+    EXPECT_TRUE(run.out.empty());
+  }
 }
 #endif
 

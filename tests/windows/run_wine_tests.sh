@@ -5,7 +5,8 @@
 # fast, and no crash dialog, so that a crash fails its test instead of waiting
 # for a click. With Xvfb and xdotool, the tests run in an X display of their
 # own (the Windows backend's window tests need one), and the real tembrika.exe
-# goes through the real-window smoke test (tests/window/run_stopwatch_smoke.sh).
+# goes through the real-window smoke test (tests/window/run_stopwatch_smoke.sh)
+# and runs with each platform voice form asked for (run_wine_platform_voices.sh).
 # With PulseAudio, wine's sound goes to a private server's null sink: the
 # wave device's tests play on it, and a session typed into the real
 # tembrika.exe is recorded from its monitor and checked as the Linux
@@ -93,22 +94,11 @@ if ((${#tests[@]} == 0)); then
   echo "run_wine_tests: no test executables in $build/tests" >&2
   exit 1
 fi
-# Tests that do not yet run on Windows, left out by name: the built-in
-# engine's bridge with its stand-in library (the library's unloading and the
-# stand-in's call log differ there).
-declare -A left_out=(
-  [unit_tts]='TarpeEngineTest.StartsInItsOrderWithTheRegistryDatabaseOrTheDefaultPath:TarpeEngineTest.StartFailsWithoutTheLibraryAnEntryPointOrTheDatabase'
-)
 failed=()
 for test in "${tests[@]}"; do
   name=$(basename "$test" .exe)
-  filter=()
-  if [[ -n "${left_out[$name]:-}" ]]; then
-    filter=("--gtest_filter=-${left_out[$name]}")
-    echo "wine: $name without ${left_out[$name]}"
-  fi
   started=$SECONDS
-  if timeout -k 10 "$per_test_limit" wine "$test" --gtest_brief=1 "${filter[@]}" >"$build/$name.wine.log" 2>&1; then
+  if timeout -k 10 "$per_test_limit" wine "$test" --gtest_brief=1 >"$build/$name.wine.log" 2>&1; then
     echo "wine: $name passed ($((SECONDS - started)) s)"
   else
     code=$?
@@ -129,6 +119,16 @@ if $with_x; then
     echo "wine: tembrika.exe window smoke test FAILED; its output:"
     cat "$build/stopwatch_smoke.wine.log"
     failed+=(stopwatch_smoke)
+  fi
+  # The platform voices asked for: their starts fail, the diphone synthesizer speaks.
+  started=$SECONDS
+  if timeout -k 10 300 bash tests/windows/run_wine_platform_voices.sh "$build/tembrika-wine" data/drive_c \
+       "$build/wine-voices" >"$build/platform_voices.wine.log" 2>&1; then
+    echo "wine: tembrika.exe with TIPOSAPI 4, 5 and 54 spoke with the diphone synthesizer ($((SECONDS - started)) s)"
+  else
+    echo "wine: the platform voices test FAILED; its output:"
+    cat "$build/platform_voices.wine.log"
+    failed+=(platform_voices)
   fi
 fi
 

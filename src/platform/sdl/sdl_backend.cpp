@@ -371,15 +371,7 @@ bool SdlBackend::PeekMessage(Message& out, PeekFilter filter) {
     out = m.msg;
     return true;
   }
-  // A paint comes when nothing else is waiting.
-  Rect area;
-  if (window_ != nullptr && TakeInvalidRect(area)) {
-    out = Message{};
-    out.id = kMsgPaint;
-    out.rect = area;
-    return true;
-  }
-  return false;
+  return TakePaintMessage(out);
 }
 
 void SdlBackend::WaitMessage(WaitReason) {

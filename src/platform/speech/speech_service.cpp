@@ -40,6 +40,14 @@ std::unique_ptr<SpeechService> OpenSpeechService(SpeechServiceKind kind) {
   return ActiveBackend().OpenSpeechService(kind);
 }
 
+std::unique_ptr<SpeechService> OpenPlatformVoice(PlatformVoiceForm form) {
+  return ActiveBackend().OpenPlatformVoice(form);
+}
+
+SpeechServiceKind StandInServiceKind(PlatformVoiceForm form) {
+  return form == PlatformVoiceForm::Sapi5 ? SpeechServiceKind::InProcess : SpeechServiceKind::Dispatcher;
+}
+
 bool SpeechService::SelectFirstVoice() {
   const std::vector<ServiceVoice> voices = OrderVoices(Voices());
   return !voices.empty() && SelectVoice(voices.front());

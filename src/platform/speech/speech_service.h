@@ -70,6 +70,14 @@ class SpeechService {
 // does not answer in time.
 std::unique_ptr<SpeechService> OpenSpeechService(SpeechServiceKind kind);
 
+// The platform voice forms the program's adapters speak through. A backend
+// with the forms' own voices (Windows) opens them; the others open the service
+// that stands in for each form (StandInServiceKind).
+enum class PlatformVoiceForm { Sapi4, Sapi5, Sapi54 };
+std::unique_ptr<SpeechService> OpenPlatformVoice(PlatformVoiceForm form);
+// SAPI 5 stands on the in-process service, SAPI 5.4 and SAPI 4 on the dispatcher.
+SpeechServiceKind StandInServiceKind(PlatformVoiceForm form);
+
 // The voices in the order their numbers count them: Brazilian Portuguese
 // first, then the other Portuguese voices, then the rest, each group in the
 // service's order.

@@ -28,7 +28,8 @@ std::wstring QuoteArgument(std::wstring_view argument);
 // A cp1252 text as UTF-16, and back (characters cp1252 lacks become '?').
 std::wstring WideOfCp1252(std::string_view cp1252);
 std::string Cp1252OfWide(std::wstring_view wide);
-// A native path (UTF-8) as UTF-16.
+// A native path (UTF-8) as UTF-16, and a system's text (UTF-16) as UTF-8.
 std::wstring WideOfUtf8(std::string_view utf8);
+std::string Utf8OfWide(std::wstring_view wide);
 
 }  // namespace platform::win32

@@ -16,6 +16,7 @@
 #include "platform/text_encoding.h"
 #include "platform/trace_lines.h"
 #include "platform/win32/native_messages.h"
+#include "platform/win32/sapi_services.h"
 #include "platform/win32/system_headers.h"
 #include "platform/win32/wave_out_device.h"
 
@@ -100,6 +101,9 @@ class Win32Backend final : public Backend {
   void TraceBuffer(std::uint32_t dataBytes, const WaveFormat& format) override;
   void TraceMissing(const std::string& programPath) override;
   void TraceEngine(const std::string& kind, std::string_view cp1252) override;
+
+  // the platform's own voices
+  std::unique_ptr<SpeechService> OpenPlatformVoice(PlatformVoiceForm form) override;
 
   LRESULT ConsoleProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT NoticeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -233,15 +237,7 @@ bool Win32Backend::PeekMessage(Message& out, PeekFilter filter) {
     queue_.erase(it);
     return true;
   }
-  // A paint comes when nothing else is waiting.
-  Rect area;
-  if (window_ != nullptr && TakeInvalidRect(area)) {
-    out = Message{};
-    out.id = kMsgPaint;
-    out.rect = area;
-    return true;
-  }
-  return false;
+  return TakePaintMessage(out);
 }
 
 void Win32Backend::WaitMessage(WaitReason) {
@@ -772,6 +768,15 @@ void Win32Backend::TraceEngine(const std::string& kind, std::string_view cp1252)
 }
 
 }  // namespace
+
+std::unique_ptr<SpeechService> Win32Backend::OpenPlatformVoice(PlatformVoiceForm form) {
+  VoiceOpening opened = form == PlatformVoiceForm::Sapi4 ? OpenSapi4Voice() : OpenSapi5Voice(form);
+  if (!opened.service && trace_) {
+    const char* name = form == PlatformVoiceForm::Sapi4 ? "4" : form == PlatformVoiceForm::Sapi5 ? "5" : "54";
+    Trace(std::string("voice\t") + name + "\tunavailable: " + opened.failure);
+  }
+  return std::move(opened.service);
+}
 
 void Install() { InstallBackend(std::make_unique<Win32Backend>()); }
 

@@ -52,6 +52,11 @@ class TarpeEngineTest : public ::testing::Test {
     FixtureStages::calls.clear();
     FixtureStages::loadProblem.clear();
     tts::ReplaceEngineTextStagesForTests(FixtureStages::Stages());
+    // The test holds the stand-in for its whole length: a system that unloads
+    // a library when the bridge frees it (Windows does) would lose its call
+    // log and its configuration between the bridge's loads.
+    standIn_ = platform::LoadSharedLibrary(FAKE_MBROLA);
+    ASSERT_NE(standIn_, nullptr);
     UseLibrary(FAKE_MBROLA);
     Configure(0, 0, "");
   }
@@ -59,6 +64,7 @@ class TarpeEngineTest : public ::testing::Test {
     tts::ResetTarpeEngineForTests();
     recorded::ResetWavOutputForTests();
     console::ResetConsoleForTests();
+    platform::FreeSharedLibrary(standIn_);
     fs::remove_all(drive_);
   }
   void UseLibrary(const std::string& path, const std::string& registry = "") {
@@ -67,18 +73,12 @@ class TarpeEngineTest : public ::testing::Test {
   }
   // The stand-in's control entry points, reached the way the bridge reaches the library.
   void Configure(int initResult, int samplesPerLine, const char* errorLine) {
-    void* library = platform::LoadSharedLibrary(FAKE_MBROLA);
-    ASSERT_NE(library, nullptr);
-    auto configure = reinterpret_cast<void (*)(int, int, const char*)>(platform::FindSymbol(library, "fake_configure"));
+    auto configure = reinterpret_cast<void (*)(int, int, const char*)>(platform::FindSymbol(standIn_, "fake_configure"));
     configure(initResult, samplesPerLine, errorLine);
-    platform::FreeSharedLibrary(library);
   }
   std::string Calls() {
-    void* library = platform::LoadSharedLibrary(FAKE_MBROLA);
-    auto calls = reinterpret_cast<const char* (*)()>(platform::FindSymbol(library, "fake_calls"));
-    std::string text = calls();
-    platform::FreeSharedLibrary(library);
-    return text;
+    auto calls = reinterpret_cast<const char* (*)()>(platform::FindSymbol(standIn_, "fake_calls"));
+    return calls();
   }
   std::vector<std::string> BufferLines() {
     std::vector<std::string> buffers;
@@ -93,6 +93,7 @@ class TarpeEngineTest : public ::testing::Test {
     return count;
   }
   std::string drive_;
+  void* standIn_ = nullptr;
   platform::headless::HeadlessBackend* backend_ = nullptr;
 };
 
