@@ -45,7 +45,6 @@ export WINEPATH="Z:$(echo "$build" | tr / '\\')"
 # No .NET or HTML engine downloads when the prefix is made.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
-work="$build/wine-run"
 with_x=false
 if command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v xwd >/dev/null; then
   # shellcheck source=../window/xvfb_session.sh
@@ -95,70 +94,57 @@ if ((${#tests[@]} == 0)); then
   exit 1
 fi
 failed=()
-for test in "${tests[@]}"; do
-  name=$(basename "$test" .exe)
-  started=$SECONDS
-  if timeout -k 10 "$per_test_limit" wine "$test" --gtest_brief=1 >"$build/$name.wine.log" 2>&1; then
-    echo "wine: $name passed ($((SECONDS - started)) s)"
+# Runs one step with a time limit and its output in a log: says it passed
+# (with its time), or prints the log and counts the step as failed.
+#   run_step NAME LIMIT_SECONDS LOG SAID_WHEN_PASSED COMMAND...
+run_step() {
+  local name=$1 limit=$2 log=$3 passed=$4 started=$SECONDS code=0
+  shift 4
+  timeout -k 10 "$limit" "$@" >"$log" 2>&1 || code=$?
+  if ((code == 0)); then
+    echo "wine: $passed ($((SECONDS - started)) s)"
   else
-    code=$?
     echo "wine: $name FAILED (exit $code, $((SECONDS - started)) s); its output:"
-    cat "$build/$name.wine.log"
+    cat "$log"
     failed+=("$name")
   fi
+  return "$code"
+}
+
+for test in "${tests[@]}"; do
+  name=$(basename "$test" .exe)
+  run_step "$name" "$per_test_limit" "$build/$name.wine.log" "$name passed" wine "$test" --gtest_brief=1 || true
 done
 
-# The real stopwatch: its window, keys typed into it, its events file.
+# The real stopwatch: its window, keys typed into it, its events file; and
+# with the platform voices asked for: their starts fail, the diphone
+# synthesizer speaks.
 if $with_x; then
   wine_wrapper "$build/tembrika-wine" "$build/tembrika.exe"
-  started=$SECONDS
-  if timeout -k 10 300 bash tests/window/run_stopwatch_smoke.sh "$build/tembrika-wine" data/drive_c \
-       "$build/wine-smoke" >"$build/stopwatch_smoke.wine.log" 2>&1; then
-    echo "wine: tembrika.exe window smoke test passed ($((SECONDS - started)) s)"
-  else
-    echo "wine: tembrika.exe window smoke test FAILED; its output:"
-    cat "$build/stopwatch_smoke.wine.log"
-    failed+=(stopwatch_smoke)
-  fi
-  # The platform voices asked for: their starts fail, the diphone synthesizer speaks.
-  started=$SECONDS
-  if timeout -k 10 300 bash tests/windows/run_wine_platform_voices.sh "$build/tembrika-wine" data/drive_c \
-       "$build/wine-voices" >"$build/platform_voices.wine.log" 2>&1; then
-    echo "wine: tembrika.exe with TIPOSAPI 4, 5 and 54 spoke with the diphone synthesizer ($((SECONDS - started)) s)"
-  else
-    echo "wine: the platform voices test FAILED; its output:"
-    cat "$build/platform_voices.wine.log"
-    failed+=(platform_voices)
-  fi
+  run_step stopwatch_smoke 300 "$build/stopwatch_smoke.wine.log" "tembrika.exe window smoke test passed" \
+    bash tests/window/run_stopwatch_smoke.sh "$build/tembrika-wine" data/drive_c "$build/wine-smoke" || true
+  run_step platform_voices 300 "$build/platform_voices.wine.log" \
+    "tembrika.exe with TIPOSAPI 4, 5 and 54 spoke with the diphone synthesizer" \
+    bash tests/windows/run_wine_platform_voices.sh "$build/tembrika-wine" data/drive_c "$build/wine-voices" || true
 fi
 
 # What the user hears of a session, recorded from the null sink's monitor
 # (the zip test below uses the same server).
 if $with_sound && $with_x && [[ -x "$linux_build/tembrika-sim" ]]; then
-  started=$SECONDS
-  if timeout -k 10 300 "${heard_under_wine[@]}" "$build/tembrika-wine" "$(readlink -f "$linux_build/tembrika-sim")" "$(readlink -f data/drive_c)" \
-       "$build/wine-heard" >"$build/heard.wine.log" 2>&1; then
-    echo "wine: tembrika.exe heard on PulseAudio, every sound whole and in order ($((SECONDS - started)) s):"
+  if run_step heard 300 "$build/heard.wine.log" "tembrika.exe heard on PulseAudio, every sound whole and in order" \
+       "${heard_under_wine[@]}" "$build/tembrika-wine" "$(readlink -f "$linux_build/tembrika-sim")" \
+       "$(readlink -f data/drive_c)" "$build/wine-heard"; then
     grep -E '^(under wine|the window showed|sounds heard|silence the|  gap|[a-z_]+_m[sb]:)' "$build/heard.wine.log" | sed 's/^/  /'
-  else
-    echo "wine: tembrika.exe heard on PulseAudio FAILED; its output:"
-    cat "$build/heard.wine.log"
-    failed+=(heard)
   fi
 fi
 
 # The zip, unpacked in a fresh prefix, against the Linux simulator.
 if [[ -x "$linux_build/tembrika-sim" ]]; then
   cmake --build "$build" --target windows_zip >/dev/null
-  started=$SECONDS
-  if timeout -k 10 900 tests/windows/run_wine_zip_test.sh "$build/tembrika-windows-x64.zip" \
-       "$linux_build/tembrika-sim" "$build/wine-zip" >"$build/zip_test.wine.log" 2>&1; then
-    echo "wine: the unpacked zip ran a session as the Linux simulator does ($((SECONDS - started)) s)"
+  if run_step zip_test 900 "$build/zip_test.wine.log" "the unpacked zip ran a session as the Linux simulator does" \
+       tests/windows/run_wine_zip_test.sh "$build/tembrika-windows-x64.zip" "$linux_build/tembrika-sim" \
+       "$build/wine-zip"; then
     grep -E "^(the zip's|the window showed|first_sound_ms)" "$build/zip_test.wine.log" | sed 's/^/  /' || true
-  else
-    echo "wine: the zip test FAILED; its output:"
-    cat "$build/zip_test.wine.log"
-    failed+=(zip_test)
   fi
 fi
 if ((${#failed[@]})); then
