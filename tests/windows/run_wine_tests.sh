@@ -45,6 +45,7 @@ export WINEPATH="Z:$(echo "$build" | tr / '\\')"
 # No .NET or HTML engine downloads when the prefix is made.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
+work="$build/wine-run"  # the X session's own folder (xvfb_session.sh)
 with_x=false
 if command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v xwd >/dev/null; then
   # shellcheck source=../window/xvfb_session.sh
