@@ -7,37 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <optional>
 #include <string>
 
+#include "../scoped_variable.h"
+
 namespace e2ecommand {
-
-// An environment variable set for the programs a test runs, restored after.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    Set(value.c_str());
-  }
-  ~ScopedVariable() { Set(old_ ? old_->c_str() : nullptr); }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  void Set(const char* value) {
-#ifdef _WIN32
-    ::_putenv_s(name_.c_str(), value != nullptr ? value : "");  // "" removes it
-#else
-    if (value != nullptr) {
-      ::setenv(name_.c_str(), value, 1);
-    } else {
-      ::unsetenv(name_.c_str());
-    }
-#endif
-  }
-  std::string name_;
-  std::optional<std::string> old_;
-};
 
 #ifdef _WIN32
 // The run-time library's quoting of one argument, then a caret before each

@@ -32,7 +32,7 @@ class CommandLine : public simharness::StopwatchE2E {
   // there, never wait), and a hang ends after 20 s.
   Outcome Start(const std::string& program, const std::string& arguments,
                 [[maybe_unused]] const std::string& environment = "") {
-    const e2ecommand::ScopedVariable drive("TALIRA_DRIVE_C", TEMBRIKA_SOURCE_DRIVE_C);
+    const testenv::ScopedVariable drive("TALIRA_DRIVE_C", TEMBRIKA_SOURCE_DRIVE_C);
 #ifdef _WIN32
     const std::string command = e2ecommand::Program(program) + " " + arguments;
 #else

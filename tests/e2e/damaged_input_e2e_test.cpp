@@ -226,7 +226,7 @@ TEST_F(DamagedInputE2E, PipesInPlaceOfDataFilesDoNotBlock) {
 // program ends with a non-zero code.
 TEST_F(DamagedInputE2E, MissingDriveCIsSaidPlainly) {
   const std::string missing = (dir_ / "no-drive").string();
-  const e2ecommand::ScopedVariable drive("TALIRA_DRIVE_C", missing);
+  const testenv::ScopedVariable drive("TALIRA_DRIVE_C", missing);
   e2ecommand::Streams streams;
   streams.folder = dir_;
   streams.errors = (dir_ / "stderr.txt").string();

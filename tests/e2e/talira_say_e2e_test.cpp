@@ -378,9 +378,10 @@ TEST_F(TaliraSayTest, PlatformVoiceOptions) {
   EXPECT_TRUE(run.out[0].starts_with("1\t")) << run.out[0];
   EXPECT_NE(run.out[0].find("pt-br"), std::string::npos) << run.out[0];
   // No speech-dispatcher at the address: told at once.
-  ::setenv("SPEECHD_ADDRESS", ("unix_socket:" + (dir_ / "none.sock").string()).c_str(), 1);
-  run = Say("--list-voices --engine 54");
-  ::unsetenv("SPEECHD_ADDRESS");
+  {
+    const testenv::ScopedVariable address("SPEECHD_ADDRESS", "unix_socket:" + (dir_ / "none.sock").string());
+    run = Say("--list-voices --engine 54");
+  }
   EXPECT_EQ(run.code, 1);
   EXPECT_NE(run.errors.find("speech-dispatcher does not answer"), std::string::npos) << run.errors;
 }

@@ -11,6 +11,7 @@
 
 #include "platform/text_encoding.h"
 #include "platform_fixture.h"
+#include "scoped_variable.h"
 #ifndef _WIN32
 #include "unprivileged.h"
 #endif
@@ -33,19 +34,6 @@ using DriveCTest = DriveCFixture;
   if (actual == expected) return ::testing::AssertionSuccess();
 #endif
   return ::testing::AssertionFailure() << actual << " is not " << expected;
-}
-
-// Sets an environment variable, or removes it (value nullptr).
-void SetEnvironment(const char* name, const char* value) {
-#ifdef _WIN32
-  ::_putenv_s(name, value != nullptr ? value : "");
-#else
-  if (value != nullptr) {
-    ::setenv(name, value, 1);
-  } else {
-    ::unsetenv(name);
-  }
-#endif
 }
 
 TEST_F(DriveCTest, ProgramPathsMapToDriveCWithoutRegardToCase) {
@@ -95,14 +83,13 @@ TEST_F(DriveCTest, NativeAndRelativePaths) {
 TEST_F(DriveCTest, RootComesFromTheOverrideThenTheEnvironment) {
   EXPECT_EQ(DriveCRoot(), root_);
   SetDriveCRoot("");
-  const char* old = std::getenv("TALIRA_DRIVE_C");
-  std::string saved = old ? old : "";
-  SetEnvironment("TALIRA_DRIVE_C", "/tmp/elsewhere/");
-  EXPECT_EQ(DriveCRoot(), "/tmp/elsewhere");
-  SetEnvironment("TALIRA_DRIVE_C", nullptr);
-  EXPECT_NE(DriveCRoot(), "/tmp/elsewhere");
-  EXPECT_FALSE(DriveCRoot().empty());
-  if (old) SetEnvironment("TALIRA_DRIVE_C", saved.c_str());
+  {
+    testenv::ScopedVariable variable("TALIRA_DRIVE_C", "/tmp/elsewhere/");
+    EXPECT_EQ(DriveCRoot(), "/tmp/elsewhere");
+    variable.Set(nullptr);
+    EXPECT_NE(DriveCRoot(), "/tmp/elsewhere");
+    EXPECT_FALSE(DriveCRoot().empty());
+  }
   SetDriveCRoot(root_ + "/");
   EXPECT_EQ(DriveCRoot(), root_);
 }
