@@ -29,6 +29,11 @@ std::vector<std::string> FolderEntries(const std::string& folder);
 // The working directory; "." when it cannot be told.
 std::string WorkingDirectory();
 #ifdef _WIN32
+// The system's UTF-16 texts and our UTF-8 ones (invalid sequences become
+// U+FFFD).
+std::wstring WideOfUtf8(std::string_view utf8);
+std::string Utf8OfWide(std::wstring_view wide);
+
 // The Windows side of the program's files (files.cpp has the POSIX side).
 // Errors are errno numbers, or kNotRegularFile.
 

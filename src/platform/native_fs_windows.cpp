@@ -17,24 +17,6 @@ namespace platform::native {
 
 namespace {
 
-std::wstring Wide(std::string_view utf8) {
-  if (utf8.empty()) return std::wstring();
-  const int size = static_cast<int>(utf8.size());
-  const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
-  if (length > 0) ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, out.data(), length);
-  return out;
-}
-
-std::string Narrow(std::wstring_view wide) {
-  if (wide.empty()) return std::string();
-  const int size = static_cast<int>(wide.size());
-  const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
-  if (length > 0) ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, out.data(), length, nullptr, nullptr);
-  return out;
-}
-
 // The errno number closest to a system error.
 int ErrnoOf(DWORD error) {
   switch (error) {
@@ -102,15 +84,33 @@ std::wstring WideOfCp1252(std::string_view text) {
 
 }  // namespace
 
+std::wstring WideOfUtf8(std::string_view utf8) {
+  if (utf8.empty()) return std::wstring();
+  const int size = static_cast<int>(utf8.size());
+  const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
+  if (length > 0) ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, out.data(), length);
+  return out;
+}
+
+std::string Utf8OfWide(std::wstring_view wide) {
+  if (wide.empty()) return std::string();
+  const int size = static_cast<int>(wide.size());
+  const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
+  if (length > 0) ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, out.data(), length, nullptr, nullptr);
+  return out;
+}
+
 Kind KindOf(const std::string& path) {
-  const DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
+  const DWORD attributes = ::GetFileAttributesW(WideOfUtf8(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return Kind::Missing;
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Kind::Folder;
   if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return Kind::Other;
   return Kind::File;
 }
 
-bool EntryExists(const std::string& path) { return ::GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool EntryExists(const std::string& path) { return ::GetFileAttributesW(WideOfUtf8(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 std::optional<std::string> EntryName(const std::string& folder, const std::string& name) {
   if (name.find_first_of("*?") != std::string::npos) return std::nullopt;  // no patterns
@@ -121,21 +121,21 @@ std::optional<std::string> EntryName(const std::string& folder, const std::strin
     return name;
   }
   WIN32_FIND_DATAW found{};
-  HANDLE search = ::FindFirstFileW(Wide(path).c_str(), &found);
+  HANDLE search = ::FindFirstFileW(WideOfUtf8(path).c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return std::nullopt;
   ::FindClose(search);
-  return Narrow(found.cFileName);
+  return Utf8OfWide(found.cFileName);
 }
 
 std::vector<std::string> FolderEntries(const std::string& folder) {
   std::vector<std::string> names;
   WIN32_FIND_DATAW found{};
-  const std::wstring pattern = Wide(folder.empty() ? std::string(".") : folder) + L"\\*";
+  const std::wstring pattern = WideOfUtf8(folder.empty() ? std::string(".") : folder) + L"\\*";
   HANDLE search = ::FindFirstFileW(pattern.c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return names;
   do {
     const std::wstring_view name = found.cFileName;
-    if (name != L"." && name != L"..") names.push_back(Narrow(name));
+    if (name != L"." && name != L"..") names.push_back(Utf8OfWide(name));
   } while (::FindNextFileW(search, &found));
   ::FindClose(search);
   return names;
@@ -148,11 +148,11 @@ std::string WorkingDirectory() {
   const DWORD got = ::GetCurrentDirectoryW(length, buffer.data());
   if (got == 0 || got >= length) return ".";
   buffer.resize(got);
-  return Narrow(buffer);
+  return Utf8OfWide(buffer);
 }
 
 int RemoveFile(const std::string& path) {
-  const std::wstring wide = Wide(path);
+  const std::wstring wide = WideOfUtf8(path);
   const DWORD attributes = ::GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return ErrnoOf(::GetLastError());
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EISDIR;
@@ -163,7 +163,7 @@ int RemoveFile(const std::string& path) {
 // Opened so that others may still read, write, rename or delete the file
 // meanwhile, as on the other systems.
 std::FILE* OpenForReading(const std::string& path, std::uint64_t& size, int& error) {
-  const std::wstring wide = Wide(path);
+  const std::wstring wide = WideOfUtf8(path);
   const DWORD attributes = ::GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     error = ErrnoOf(::GetLastError());
@@ -209,7 +209,7 @@ bool SeekTo(std::FILE* stream, std::uint64_t position) {
 
 int ReplaceContents(const std::string& target, const std::string& temporaryPrefix,
                     std::span<const std::uint8_t> contents, std::optional<std::uint64_t>& quota) {
-  const std::wstring wideTarget = Wide(target);
+  const std::wstring wideTarget = WideOfUtf8(target);
   const DWORD attributes = ::GetFileAttributesW(wideTarget.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EISDIR;
@@ -233,7 +233,7 @@ int ReplaceContents(const std::string& target, const std::string& temporaryPrefi
       seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
       name += kLetters[(seed >> 33) % (sizeof(kLetters) - 1)];
     }
-    temp = Wide(name);
+    temp = WideOfUtf8(name);
     file = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) return ErrnoOf(::GetLastError());
   }
@@ -267,7 +267,7 @@ std::string OwnExecutable() {
     if (got == 0) return std::string();
     if (got < buffer.size()) {
       buffer.resize(got);
-      return Narrow(buffer);
+      return Utf8OfWide(buffer);
     }
     if (buffer.size() > 32768) return std::string();
     buffer.resize(buffer.size() * 2);
@@ -282,7 +282,7 @@ void BinaryStandardOutput() {
 }
 
 void* OpenLibrary(const std::string& nameOrPath) {
-  return reinterpret_cast<void*>(::LoadLibraryW(Wide(nameOrPath).c_str()));
+  return reinterpret_cast<void*>(::LoadLibraryW(WideOfUtf8(nameOrPath).c_str()));
 }
 
 void* LibrarySymbol(void* library, const char* name) {
@@ -298,7 +298,7 @@ std::optional<std::string> SystemWindowsFolder() {
   wchar_t buffer[MAX_PATH + 1] = {};
   const UINT got = ::GetWindowsDirectoryW(buffer, MAX_PATH);
   if (got == 0 || got > MAX_PATH) return std::nullopt;
-  return Narrow(std::wstring_view(buffer, got));
+  return Utf8OfWide(std::wstring_view(buffer, got));
 }
 
 std::optional<std::string> ReadSystemRegistry(std::string_view keyPath, std::string_view valueName) {

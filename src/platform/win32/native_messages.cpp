@@ -55,48 +55,17 @@ std::wstring WideOfCp1252(std::string_view cp1252) {
   return out;
 }
 
-namespace {
-
-// The character at i (a surrogate pair joined), moving i past it.
-char32_t NextCharacter(std::wstring_view wide, std::size_t& i) {
-  char32_t code = wide[i++];
-  if (code >= 0xD800 && code <= 0xDBFF && i < wide.size() && wide[i] >= 0xDC00 && wide[i] <= 0xDFFF) {
-    code = 0x10000 + ((code - 0xD800) << 10) + (static_cast<char32_t>(wide[i]) - 0xDC00);
-    ++i;
-  }
-  return code;
-}
-
-}  // namespace
-
 std::string Cp1252OfWide(std::wstring_view wide) {
   std::string out;
   out.reserve(wide.size());
-  for (std::size_t i = 0; i < wide.size();) {
-    const int byte = UnicodeToCp1252(NextCharacter(wide, i));
-    out += byte < 0 ? '?' : static_cast<char>(byte);
-  }
-  return out;
-}
-
-std::string Utf8OfWide(std::wstring_view wide) {
-  std::string out;
-  for (std::size_t i = 0; i < wide.size();) AppendUtf8(out, NextCharacter(wide, i));
-  return out;
-}
-
-std::wstring WideOfUtf8(std::string_view utf8) {
-  std::wstring out;
-  std::size_t pos = 0;
-  while (pos < utf8.size()) {
-    char32_t code = 0;
-    if (!DecodeUtf8(utf8, pos, code)) code = 0xFFFD;
-    if (code >= 0x10000) {
-      out += static_cast<wchar_t>(0xD800 + ((code - 0x10000) >> 10));
-      out += static_cast<wchar_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
-    } else {
-      out += static_cast<wchar_t>(code);
+  for (std::size_t i = 0; i < wide.size(); ++i) {
+    char32_t code = wide[i];
+    if (code >= 0xD800 && code <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF) {
+      code = 0x10000 + ((code - 0xD800) << 10) + (static_cast<char32_t>(wide[i + 1]) - 0xDC00);
+      ++i;
     }
+    const int byte = UnicodeToCp1252(code);
+    out += byte < 0 ? '?' : static_cast<char>(byte);
   }
   return out;
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/native_fs.h"
+
 namespace platform::win32 {
 
 // The system's first numbers free for applications (WM_USER and WM_APP).
@@ -29,7 +31,7 @@ std::wstring QuoteArgument(std::wstring_view argument);
 std::wstring WideOfCp1252(std::string_view cp1252);
 std::string Cp1252OfWide(std::wstring_view wide);
 // A native path (UTF-8) as UTF-16, and a system's text (UTF-16) as UTF-8.
-std::wstring WideOfUtf8(std::string_view utf8);
-std::string Utf8OfWide(std::wstring_view wide);
+using native::Utf8OfWide;
+using native::WideOfUtf8;
 
 }  // namespace platform::win32
