@@ -31,12 +31,12 @@ TEST(SapiValues, LocaleListsNameTheirFirstLanguage) {
 }
 
 TEST(SapiValues, RatesGoToPercentagesAndBack) {
-  for (int rate = -10; rate <= 10; ++rate) EXPECT_EQ(Sapi5RateOfPercent(engines::Sapi5RatePercent(rate)), rate);
+  for (int rate = -10; rate <= 10; ++rate) EXPECT_EQ(Sapi5Rate(engines::Sapi5RatePercent(rate)), rate);
   const struct {
     int percent;
     int rate;
   } cases[] = {{100, 0}, {300, 10}, {900, 10}, {34, -10}, {1, -10}, {0, -10}, {-50, -10}, {173, 5}};
-  for (const auto& c : cases) EXPECT_EQ(Sapi5RateOfPercent(c.percent), c.rate) << c.percent;
+  for (const auto& c : cases) EXPECT_EQ(Sapi5Rate(c.percent), c.rate) << c.percent;
 }
 
 struct Form {

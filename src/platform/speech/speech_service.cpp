@@ -80,4 +80,6 @@ int InProcessWordsPerMinute(int percent) { return Clamp(std::lround(175 * Ratio(
 
 int InProcessPitch(int percent) { return Clamp(std::lround(50 + 50 * std::log2(Ratio(percent))), 0, 100); }
 
+int Sapi5Rate(int percent) { return Clamp(std::lround(10 * std::log(Ratio(percent)) / std::log(3.0)), -10, 10); }
+
 }  // namespace platform

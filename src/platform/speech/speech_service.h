@@ -93,5 +93,6 @@ int DispatcherRate(int percent);    // -100..100, three times as fast at 100
 int DispatcherPitch(int percent);   // -100..100, an octave up at 100
 int InProcessWordsPerMinute(int percent);  // 80..450, 175 at 100
 int InProcessPitch(int percent);    // 0..100, 50 at 100
+int Sapi5Rate(int percent);         // -10..10, three times as fast at 10
 
 }  // namespace platform

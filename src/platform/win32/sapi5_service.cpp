@@ -89,7 +89,7 @@ class Sapi5Service final : public SpeechService {
   }
 
   bool SetRate(int percent) override {
-    if (FAILED(voice_->put_Rate(Sapi5RateOfPercent(percent)))) return false;
+    if (FAILED(voice_->put_Rate(Sapi5Rate(percent)))) return false;
     ratePercent_ = percent;
     return true;
   }

@@ -1,7 +1,5 @@
 #include "platform/win32/sapi_values.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 
@@ -45,11 +43,6 @@ std::string LanguageOfLocaleList(std::string_view attribute) {
     if (entry.locale == locale) return entry.tag;
   }
   return {};
-}
-
-int Sapi5RateOfPercent(int percent) {
-  const double steps = 10 * std::log(std::max(percent, 1) / 100.0) / std::log(3.0);
-  return static_cast<int>(std::clamp<long>(std::lround(steps), -10, 10));
 }
 
 std::string StepFailure(const char* step, long result) {
