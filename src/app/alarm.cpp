@@ -105,7 +105,8 @@ void SetAlarm() {
       g_alarm.end = NowSerialHundredths() + *length;
       SaveAlarmFile(*g_alarm.end);
       const Duration d = DurationOfHundredths(*length);
-      console::WriteLine("Alarme marcado para daqui a " + WrittenDuration(d));
+      console::WriteLine("Alarme marcado para daqui a " + WrittenDuration(d) + " (\xE0s " +
+                         WrittenClockTime(StampOfSerialHundredths(*g_alarm.end)) + ")");
       speech::PlayPrompt("tbalamar");
       SpeakDuration(d);
       return;
@@ -261,7 +262,7 @@ void RingAlarm() {
   g_alarm.end.reset();
   RemoveAlarmFile();
   if (console::CursorColumn() > 1) console::WriteLine();
-  console::WriteLine("Tempo esgotado");
+  console::WriteLine("Tempo esgotado \xE0s " + WrittenClockTime(StampOf(ReadClockStamp())));
   while (!console::KeyWaiting()) {
     const std::int64_t began = NowSerialHundredths();
     speech::WaitWhileSpeechBusy();
