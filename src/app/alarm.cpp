@@ -47,10 +47,20 @@ bool PauseUnlessKey(int ms) {
 }
 
 void PlayAlarmTones() {
+  // The tone stops however the pause ends (a closed window ends the program
+  // from inside it).
+  struct ToneOff {
+    ~ToneOff() { console::StopTone(); }
+  };
   for (const ToneStep& step : kAlarmTones) {
-    if (step.hz != 0) console::StartTone(step.hz);
-    const bool whole = PauseUnlessKey(step.ms);
-    if (step.hz != 0) console::StopTone();
+    bool whole = true;
+    if (step.hz != 0) {
+      const ToneOff off;
+      console::StartTone(step.hz);
+      whole = PauseUnlessKey(step.ms);
+    } else {
+      whole = PauseUnlessKey(step.ms);
+    }
     if (!whole) return;
   }
 }
