@@ -4,6 +4,8 @@
 
 #include "app/elapsed_time.h"
 #include "app/events_file.h"
+#include "app/running_time.h"
+#include "app/alarm.h"
 #include "console/console.h"
 #include "recorded/number_words.h"
 #include "speech/settings_lookup.h"
@@ -18,7 +20,10 @@ namespace {
 constexpr std::uint8_t kScanF1 = 59;
 constexpr std::uint8_t kScanF2 = 60;
 constexpr std::uint8_t kScanF4 = 62;
+constexpr std::uint8_t kScanF5 = 63;
+constexpr std::uint8_t kScanF6 = 64;
 constexpr std::uint8_t kScanF7 = 65;
+constexpr std::uint8_t kScanF8 = 66;
 constexpr std::uint8_t kEsc = 27;
 constexpr std::uint8_t kEnter = 13;
 
@@ -29,14 +34,40 @@ void Say(const char* text, const char* prompt) {
 
 void InvalidKey() { Say("tecla invalida", "tbtecinv"); }
 
+constexpr const char* kTimedKeysHelp = "F5 (tempo do evento), F6 (alarme), F8 (anuncios)";
+
 void MainHelp() {
   console::WriteLine("F7 assinala inicio e fim do evento");
   console::WriteLine("F4 (fala comentario)");
+  console::WriteLine(kTimedKeysHelp);
   console::WriteLine("Letra (aciona memoria)");
   console::WriteLine("0 (apaga memoria), * (apaga todas as memorias)");
   console::WriteLine("F2 (salva eventos e encerra)");
   console::WriteLine("Esc (termina)");
-  for (const char* prompt : {"tbaju1", "tbaju4", "tbaju2", "tbaju3"}) speech::PlayPrompt(prompt);
+  for (const char* prompt : {"tbaju1", "tbaju4", "tbaju5", "tbaju2", "tbaju3"}) speech::PlayPrompt(prompt);
+}
+
+// F5, F6 and F8, in both command waits; false for any other key.
+bool TimedCommand(std::uint8_t scan) {
+  switch (scan) {
+    case kScanF5:
+      RunningTimeCommand();
+      return true;
+    case kScanF6:
+      AlarmCommand();
+      return true;
+    case kScanF8:
+      AnnouncementsCommand();
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A command key: the wait in which announcements may come.
+std::uint8_t ReadCommand() {
+  const AwaitingCommand awaiting;
+  return ReadAnswer();
 }
 
 // "*": clear every memory after a yes.
@@ -75,6 +106,8 @@ void LetterCommand(int memory) {
     StoreLastDuration();
     return;
   }
+  console::WriteLine("Evento " + std::to_string(m.order) + ": " +
+                     WrittenDuration(Duration{m.days, m.hours, m.minutes, m.seconds, m.hundredths}));
   speech::PlayPrompt("tbevento");
   recorded::SpeakNumberWords(recorded::NumberToWords(m.order), false);
   speech::PlayBeep();
@@ -101,7 +134,7 @@ void ExtendedCommand(std::uint8_t scan) {
       break;
     }
     default:
-      Say("Fun\xE7\xE3o invalida", "tbfuninv");
+      if (!TimedCommand(scan)) Say("Fun\xE7\xE3o invalida", "tbfuninv");
       break;
   }
 }
@@ -164,6 +197,7 @@ void ProgramStartUp(const std::vector<std::string>& arguments) {
   speech::PlayPrompt("tbtembri");
   Events().fileName = EventsFileName(arguments);
   LoadEvents();
+  StartTimedWork();
 }
 
 void CommandLoopPass() {
@@ -171,7 +205,7 @@ void CommandLoopPass() {
   console::Write("Sua opcao");
   console::SetBackground(0);
   speech::PlayPrompt("tbsuaopc");
-  const std::uint8_t key = ReadAnswer();
+  const std::uint8_t key = ReadCommand();
   if (key == 0) {
     ExtendedCommand(console::GetKey());
   } else if (key == kEsc) {
@@ -200,24 +234,30 @@ void RunStopwatch(const std::vector<std::string>& arguments) {
 ClockStamp TimeEvent() {
   ClockStamp stamp = ReadClockStamp();
   if (Events().log.openFlag != 0) {
-    Say("Tempo", "tbtempo");
+    // The elapsed time follows on this line (CloseEvent).
+    console::Write("Tempo");
+    speech::PlayPrompt("tbtempo");
     return stamp;
   }
   console::Write("j\xE1... ");
   speech::PlayPrompt("tbja");
   OpenEvent(stamp);
   for (;;) {
-    const std::uint8_t key = ReadAnswer();
+    const std::uint8_t key = ReadCommand();
     if (key == kEsc) QuitAskingToErase();
     if (key != 0) {
       InvalidKey();
       continue;
     }
-    switch (console::GetKey()) {
+    const std::uint8_t scan = console::GetKey();
+    if (TimedCommand(scan)) continue;
+    switch (scan) {
       case kScanF1:
         console::WriteLine("F7 assinala inicio e fim do evento");
+        console::WriteLine(kTimedKeysHelp);
         console::WriteLine("F2 salva eventos e encerra");
         speech::PlayPrompt("tbaju1");
+        speech::PlayPrompt("tbaju5");
         speech::PlayPrompt("tbaju3");
         break;
       case kScanF2:
@@ -228,7 +268,8 @@ ClockStamp TimeEvent() {
         EndProgram();
       case kScanF7:
         stamp = ReadClockStamp();
-        Say("Tempo", "tbtempo");
+        console::Write("Tempo");
+        speech::PlayPrompt("tbtempo");
         return stamp;
       default:
         Say("Fun\xE7\xE3o inv\xE1lida", "tbfuninv");
@@ -238,6 +279,7 @@ ClockStamp TimeEvent() {
 }
 
 void EndProgram() {
+  StopTimedWork();
   Say("Fim do programa", "tbfim");
   speech::SpeechShutdown();
   console::CloseConsole();

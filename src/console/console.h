@@ -79,6 +79,17 @@ void GetTime(std::uint16_t& hour, std::uint16_t& minute, std::uint16_t& second,
 // Number of codes in the key queue (0..64).
 int QueuedKeyCount();
 
+// Timed work of the program (an alarm, an announcement), run by GetKey while
+// it waits for a key: before each sleep in the message wait, so after every
+// wake-up (a key, the wake timer, any message). It may speak, write and take
+// keys; it returns true when it wrote on the screen. Not called again while
+// it runs. An empty function removes it.
+using KeyWaitHook = std::function<bool()>;
+void SetKeyWaitHook(KeyWaitHook hook);
+// How many times the hook wrote on the screen: a field drawn before a key
+// wait and meant to be at the cursor is drawn again where the cursor is now.
+std::uint32_t KeyWaitInterruptions();
+
 // ---- standard text output and input --------------------------------------
 // Each call is one output statement: it ends with a flush to WriteChars.
 void Write(std::string_view text);

@@ -96,6 +96,9 @@ platform::Rgb AttributeColour(std::uint8_t colourNumber);
 struct KeyboardState {
   std::array<std::uint8_t, kKeyQueueSize> queue{};
   int count = 0;
+  KeyWaitHook keyWaitHook;
+  bool inKeyWaitHook = false;
+  std::uint32_t keyWaitInterruptions = 0;
 };
 KeyboardState& Keyboard();
 

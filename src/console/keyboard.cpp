@@ -127,19 +127,39 @@ bool KeyWaiting() {
   return Keyboard().count > 0;
 }
 
+namespace {
+
+// Runs the key-wait hook unless it is running already (it may read keys).
+void RunKeyWaitHook() {
+  KeyboardState& k = Keyboard();
+  if (!k.keyWaitHook || k.inKeyWaitHook) return;
+  k.inKeyWaitHook = true;
+  struct Leave {
+    ~Leave() { Keyboard().inKeyWaitHook = false; }
+  } leave;
+  const KeyWaitHook hook = k.keyWaitHook;  // the hook may replace itself
+  if (hook()) ++k.keyWaitInterruptions;
+}
+
+}  // namespace
+
 std::uint8_t GetKey() {
   WindowState& w = Window();
-  if (!KeyWaiting()) {
+  while (!KeyWaiting()) {
+    RunKeyWaitHook();
+    if (KeyWaiting()) break;
     w.reading = true;
     if (w.focused) ShowCaretAtCursor();
-    do {
-      platform::WaitMessage(platform::WaitReason::Key);
-    } while (!KeyWaiting());
+    platform::WaitMessage(platform::WaitReason::Key);
     if (w.focused) HideCaret();
     w.reading = false;
   }
   return TakeKey();
 }
+
+void SetKeyWaitHook(KeyWaitHook hook) { Keyboard().keyWaitHook = std::move(hook); }
+
+std::uint32_t KeyWaitInterruptions() { return Keyboard().keyWaitInterruptions; }
 
 void PumpMessages() { Pump(platform::PeekFilter::AnyMessage); }
 

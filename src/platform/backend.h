@@ -21,6 +21,9 @@ class Backend {
   virtual void DefaultHandling(const Message& msg) = 0;
   virtual void Sleep(unsigned milliseconds) = 0;
   virtual bool IsKeyDown(int virtualKey) = 0;
+  // the wake timer (kMsgWakeTimer); a backend without one never wakes for it
+  virtual void SetWakeTimer(std::uint64_t /*milliseconds*/) {}
+  virtual void CancelWakeTimer() {}
 
   // window
   virtual Rect WorkArea() = 0;

@@ -32,6 +32,8 @@ void PostMessage(std::uint32_t id, std::uintptr_t a, std::uintptr_t b) { ActiveB
 void PostQuit(int exitCode) { ActiveBackend().PostQuit(exitCode); }
 void DefaultHandling(const Message& msg) { ActiveBackend().DefaultHandling(msg); }
 void Sleep(unsigned milliseconds) { ActiveBackend().Sleep(milliseconds); }
+void SetWakeTimer(std::uint64_t milliseconds) { ActiveBackend().SetWakeTimer(milliseconds); }
+void CancelWakeTimer() { ActiveBackend().CancelWakeTimer(); }
 bool IsKeyDown(int virtualKey) { return ActiveBackend().IsKeyDown(virtualKey); }
 Rect WorkArea() { return ActiveBackend().WorkArea(); }
 FrameMetrics GetFrameMetrics() { return ActiveBackend().GetFrameMetrics(); }

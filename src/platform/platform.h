@@ -38,6 +38,7 @@ enum MessageId : std::uint32_t {
   kMsgSpeechStopped = 1123,
   kMsgEngineWake = 2980,
   kMsgSpeechNotice = 40,  // a = SpeechNotice, b = the text's number (speech/speech_service.h)
+  kMsgWakeTimer = 41,     // the wake timer ran out (SetWakeTimer)
 };
 
 struct Rect {
@@ -75,6 +76,12 @@ void DefaultHandling(const Message& msg);
 
 // Sleeps without dispatching; messages arriving meanwhile stay queued.
 void Sleep(unsigned milliseconds);
+
+// The program's one wake timer: kMsgWakeTimer is posted to the console window
+// once, milliseconds from now, so that a message wait ends in time for timed
+// work (an alarm). A new call replaces the pending one; Cancel forgets it.
+void SetWakeTimer(std::uint64_t milliseconds);
+void CancelWakeTimer();
 
 // ---------------------------------------------------------------- keyboard
 // Virtual keys, as the key translation tables number them.

@@ -46,7 +46,14 @@ class LineEdit {
   int Run() {
     for (;;) {
       Show();
+      const std::uint32_t interruptions = console::KeyWaitInterruptions();
       std::uint8_t key = console::GetKey();
+      if (console::KeyWaitInterruptions() != interruptions) {
+        // Timed work wrote lines while the key was awaited (an alarm): the
+        // field moves to the cursor's row, below them.
+        row_ = console::CursorRow();
+        Show();
+      }
       StopSpeech();
       shift_ = platform::IsKeyDown(platform::kVkShift);
       bool ended = false;
@@ -478,7 +485,7 @@ int EditFieldAt(std::string& text, int column, int row, int maxLength) {
   return EditField(text, column, row, 79 - column, maxLength);
 }
 
-void ReadSpokenLine(std::string& text) {
+int ReadSpokenLine(std::string& text) {
   text.clear();
   const int result = EditFieldAt(text, console::CursorColumn(), console::CursorRow(), kSpokenLineLength);
   if (result == 27) {
@@ -486,6 +493,7 @@ void ReadSpokenLine(std::string& text) {
     text.clear();
   }
   console::WriteLine();
+  return result;
 }
 
 void OpenLinkOrFile(std::string_view word) {

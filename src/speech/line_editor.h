@@ -12,7 +12,8 @@ inline constexpr int kSpokenLineLength = 255;
 
 // Edits a line that starts empty at the cursor's position (at most 255
 // characters); Esc gives an empty text. A line end is written afterwards.
-void ReadSpokenLine(std::string& text);
+// Returns the code of the key that ended the edit (as EditField).
+int ReadSpokenLine(std::string& text);
 
 // Edits text in a field starting at (column, row) that reaches column 78.
 int EditFieldAt(std::string& text, int column, int row, int maxLength);

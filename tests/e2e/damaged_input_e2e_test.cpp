@@ -140,7 +140,7 @@ TEST_F(DamagedInputE2E, DamagedStartHourRunsTheSequenceDialogue) {
   const SimRun run = Run("F7 n", kClock);
   EXPECT_EQ(run.code, 0);
   const std::vector<std::string> log = Short(run.log);
-  EXPECT_TRUE(InOrder(log, {"w:Tempo\\r\\n", "p:tberrodh", "p:tbdesapa", kEnd}));
+  EXPECT_TRUE(InOrder(log, {"w:Tempo", "p:tberrodh", "p:tbdesapa", kEnd}));
   EXPECT_EQ(Count(log, "p:tbhoras"), 0);
   EXPECT_EQ(EventsFile(), file);
 }

@@ -36,13 +36,13 @@ TEST_F(StopwatchE2E, TwoF7sWithTheClockMovedSpeakTheElapsedTime) {
   const SimRun run = Run("@2024-05-20T14:03:09.57 F7 +1m @2024-05-20T14:04:39.57 F7 Esc", kClock);
   EXPECT_EQ(run.code, 0);
   const auto log = Short(run.log);
-  EXPECT_TRUE(InOrder(log, {"key:F7", "w:j\xC3\xA1... ", "p:tbja", "key:F7", "w:\\x00", "w:\\r\\n", "w:Tempo\\r\\n",
-                            "p:tbtempo", "buffer", "p:tbminu", "buffer", "p:tbsegus", "w:Sua opcao"}));
+  EXPECT_TRUE(InOrder(log, {"key:F7", "w:j\xC3\xA1... ", "p:tbja", "key:F7", "w:\\x00", "w:\\r\\n", "w:Tempo",
+                            "p:tbtempo", "w:: 1 min 30,00 s\\r\\n", "buffer", "p:tbminu", "buffer", "p:tbsegus", "w:Sua opcao"}));
   EXPECT_EQ(Count(log, "p:tbcents"), 0);
   EXPECT_EQ(FileLines(*EventsFile())[0], "0 0 124 5 20 14 3 9 57");
   EXPECT_EQ(run.screen[8], "Sua opcao");
   EXPECT_EQ(run.screen[9], "j\xC3\xA1...");
-  EXPECT_EQ(run.screen[10], "Tempo");
+  EXPECT_EQ(run.screen[10], "Tempo: 1 min 30,00 s");
 }
 
 TEST_F(StopwatchE2E, FilingReadingBackAndASecondStartThatRestoresEverything) {
@@ -51,7 +51,7 @@ TEST_F(StopwatchE2E, FilingReadingBackAndASecondStartThatRestoresEverything) {
   SimRun run = Run("@2024-05-20T14:03:09.57 F7 @2024-05-20T14:04:21.97 F7 B \"volta um\" Enter B F4 F1 F7 F2", kClock);
   EXPECT_EQ(run.code, 0);
   auto log = Short(run.log);
-  EXPECT_TRUE(InOrder(log, {"w:Tempo\\r\\n", "key:B", "w:comente:\\r\\n", "p:tbcoment", "key:Enter",
+  EXPECT_TRUE(InOrder(log, {"w:Tempo", "key:B", "w:comente:\\r\\n", "p:tbcoment", "key:Enter",
                             "w:guardado\\r\\n", "p:tbguarda"}));
   EXPECT_TRUE(InOrder(log, {"p:tbguarda", "key:B", "p:tbevento", "buffer", "buffer", "buffer", "p:tbminu", "buffer",
                             "p:tbsegus", "buffer", "p:tbcents"}));
@@ -70,7 +70,7 @@ TEST_F(StopwatchE2E, FilingReadingBackAndASecondStartThatRestoresEverything) {
   run = Run("@2024-05-20T16:30:00.00 F7 C Enter A Esc Esc", kClock);
   log = Short(run.log);
   EXPECT_TRUE(InOrder(log, {"p:tbtembri", "w:Eventos recuperados\\r\\n", "p:tbevecar", "w:Evento aberto\\r\\n",
-                            "p:tbeabert", "w:Sua opcao", "key:F7", "w:Tempo\\r\\n", "p:tbtempo", "buffer",
+                            "p:tbeabert", "w:Sua opcao", "key:F7", "w:Tempo", "p:tbtempo", "buffer",
                             "p:tbhoras"}));
   EXPECT_EQ(Count(log, "p:tbja"), 0);
   // C files the new duration with order 2; A is free and files nothing more ("nada").
@@ -126,7 +126,7 @@ TEST_F(StopwatchE2E, ClockMovedBackEndsThroughTheSequenceDialogue) {
   const std::string open = *EventsFile();
   SimRun run = Run("F7 n", "2024-05-20T13:00:00.00");
   EXPECT_EQ(run.code, 0);
-  EXPECT_TRUE(InOrder(Short(run.log), {"w:Tempo\\r\\n", "p:tbtempo", "w:erro de sequ\xC3\xAAncia de data ou hora\\r\\n",
+  EXPECT_TRUE(InOrder(Short(run.log), {"w:Tempo", "p:tbtempo", "w:erro de sequ\xC3\xAAncia de data ou hora\\r\\n",
                                         "w:deseja apagar eventos?\\r\\n", "w:sim ou nao?\\r\\n", "p:tberrodh",
                                         "p:tbdesapa", "p:tbsimnao", "key:n", kEnd, "p:tbfim"}));
   EXPECT_EQ(EventsFile(), open) << "the open event is still open";
@@ -198,7 +198,7 @@ TEST_F(StopwatchE2E, KeysFromAFileAndEverySoundInOneWav) {
   streams.folder = dir_;
   ASSERT_EQ(e2ecommand::Run(command, streams), 0);
   const auto log = Short(SplitLines(*ReadFile(dir_ / "log.txt")));
-  EXPECT_TRUE(InOrder(log, {"w:Tempo\\r\\n", "buffer", "p:tbsegus", "w:Eventos guardados\\r\\n", "exit"}));
+  EXPECT_TRUE(InOrder(log, {"w:Tempo", "buffer", "p:tbsegus", "w:Eventos guardados\\r\\n", "exit"}));
   const std::string wav = ReadFile(dir_ / "all.wav").value_or("");
   ASSERT_GT(wav.size(), 44u);
   EXPECT_EQ(wav.substr(0, 4), "RIFF");

@@ -50,8 +50,10 @@ def sections():
             ("SAPI", "N"),
         ]),
         ("Diphone synthesizer, per speed 1..5", "SINTETIZADOR", synth),
-        ("The stopwatch's own prompts", "TEMBRIKA", [
+        ("The stopwatch's own prompts; ANUNCIO: the running time of an open event is spoken "
+         "every so many minutes (0: never)", "TEMBRIKA", [
             ("DIRTEMBRIKA", "c:\\quiral\\som\\tembrika\\"),
+            ("ANUNCIO", "0"),
         ]),
         ("The suite's folder (\"@\" in a value) and the programs that open documents", "TALIRA", [
             ("PGMTALIRA", "c:\\quiral"),

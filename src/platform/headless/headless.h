@@ -67,7 +67,10 @@ class HeadlessBackend;
 // moves to the end of the first one (its kMsgWaveDone is posted); otherwise the
 // clock entries up to the next key are applied and the key is delivered (its
 // messages queued, "key <token>" logged). With the script used up, kMsgClose is
-// posted. Sleep(ms) moves virtual time by ms. Past Options::virtualHoursLimit
+// posted. Sleep(ms) moves virtual time by ms. The wake timer fires when
+// virtual time reaches it (kMsgWakeTimer is posted); a "+" advance that
+// passes it stops there, and the rest of the advance stays first in the
+// script. Past Options::virtualHoursLimit
 // of the program's own waiting (the script's "+" advances do not count) or
 // Options::stepLimit steps, "timeout" is logged and ExitProcess(124) is called;
 // after that, waits return at once so that the shut-down cannot hang.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,11 @@ class Simulator final : public HeadlessBackend {
     }
     AdvanceTo(target);
   }
+
+  void SetWakeTimer(std::uint64_t milliseconds) override {
+    wakeAtMicros_ = nowMicros_ + std::min<std::uint64_t>(milliseconds, UINT64_MAX / 4000) * 1000;
+  }
+  void CancelWakeTimer() override { wakeAtMicros_.reset(); }
 
   bool IsKeyDown(int virtualKey) override {
     switch (virtualKey) {
@@ -383,7 +389,14 @@ class Simulator final : public HeadlessBackend {
     for (;;) {
       const bool waveDue = wave_.Playing() && wave_.FirstEnd() <= target;
       const bool voiceDue = voice_.HasEvent() && voice_.NextEvent() <= target;
-      if (waveDue && (!voiceDue || wave_.FirstEnd() <= voice_.NextEvent())) {
+      const bool timerDue = wakeAtMicros_ && *wakeAtMicros_ <= target &&
+                            (!waveDue || *wakeAtMicros_ < wave_.FirstEnd()) &&
+                            (!voiceDue || *wakeAtMicros_ < voice_.NextEvent());
+      if (timerDue) {
+        nowMicros_ = std::max(nowMicros_, *wakeAtMicros_);
+        wakeAtMicros_.reset();
+        Post(kMsgWakeTimer, 0, 0, false);
+      } else if (waveDue && (!voiceDue || wave_.FirstEnd() <= voice_.NextEvent())) {
         nowMicros_ = std::max(nowMicros_, wave_.FirstEnd());
         PostDone(wave_.FinishFirst());
       } else if (voiceDue) {
@@ -421,9 +434,21 @@ class Simulator final : public HeadlessBackend {
         clockBaseMillis_ = MillisFromLocalTime(item.clock);
         clockBaseAtMicros_ = nowMicros_;
         break;
-      case ScriptItem::Kind::Advance:
-        AdvanceTo(nowMicros_ + item.advanceMillis * 1000, true);
+      case ScriptItem::Kind::Advance: {
+        const std::uint64_t end = nowMicros_ + item.advanceMillis * 1000;
+        // The user's wait is cut short by the wake timer, whose message the
+        // program handles before the rest of the wait goes by.
+        if (wakeAtMicros_ && *wakeAtMicros_ < end) {
+          AdvanceTo(*wakeAtMicros_, true);
+          if (end > nowMicros_) {
+            item.advanceMillis = (end - nowMicros_ + 500) / 1000;
+            if (item.advanceMillis > 0) script_.push_front(std::move(item));
+          }
+          break;
+        }
+        AdvanceTo(end, true);
         break;
+      }
     }
   }
 
@@ -446,6 +471,7 @@ class Simulator final : public HeadlessBackend {
   bool shift_ = false, ctrl_ = false, alt_ = false;
 
   std::uint64_t nowMicros_ = 0;
+  std::optional<std::uint64_t> wakeAtMicros_;  // the wake timer, in virtual time
   std::uint64_t limitMicros_ = 0;
   std::uint64_t scriptMicros_ = 0;  // virtual time passed by the script's clock advances
   std::int64_t clockBaseMillis_ = 0;

@@ -13,6 +13,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,8 @@ class SdlBackend final : public Backend {
   void DefaultHandling(const Message& msg) override;
   void Sleep(unsigned milliseconds) override;
   bool IsKeyDown(int virtualKey) override;
+  void SetWakeTimer(std::uint64_t milliseconds) override { wakeAt_ = SDL_GetTicks64() + milliseconds; }
+  void CancelWakeTimer() override { wakeAt_.reset(); }
 
   // window
   Rect WorkArea() override;
@@ -139,6 +142,7 @@ class SdlBackend final : public Backend {
   bool videoReady_ = false;
   Uint32 windowPostEvent_ = 0;
   Uint32 threadPostEvent_ = 0;
+  std::optional<Uint64> wakeAt_;  // SDL ticks at which kMsgWakeTimer is queued
   std::mutex overflowMutex_;
   std::vector<Message> overflow_;
 
@@ -378,14 +382,24 @@ void SdlBackend::WaitMessage(WaitReason) {
   Present();
   for (;;) {
     Pump();
+    const Uint64 now = SDL_GetTicks64();
+    if (wakeAt_ && now >= *wakeAt_) {
+      wakeAt_.reset();
+      Message m;
+      m.id = kMsgWakeTimer;
+      Queue(m);
+    }
     if (!queue_.empty() || (invalid_ && window_ != nullptr)) return;
     wave_.CloseWhenIdle();
+    // The wait ends in time for the wake timer.
+    int slice = kWaitSliceMs;
+    if (wakeAt_) slice = static_cast<int>(std::min<Uint64>(static_cast<Uint64>(slice), *wakeAt_ - now));
     if (!eventsReady_) {
-      SDL_Delay(static_cast<Uint32>(kWaitSliceMs));
+      SDL_Delay(static_cast<Uint32>(slice));
       continue;
     }
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, kWaitSliceMs) == 1) Translate(e);
+    if (SDL_WaitEventTimeout(&e, std::max(slice, 1)) == 1) Translate(e);
     Present();  // an expose during the wait shows the image again
   }
 }

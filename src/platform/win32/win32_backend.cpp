@@ -45,6 +45,8 @@ class Win32Backend final : public Backend {
   void PostQuit(int exitCode) override;
   void DefaultHandling(const Message& msg) override;
   void Sleep(unsigned milliseconds) override { ::Sleep(milliseconds); }
+  void SetWakeTimer(std::uint64_t milliseconds) override { wakeAt_ = ::GetTickCount64() + milliseconds; }
+  void CancelWakeTimer() override { wakeAt_.reset(); }
   bool IsKeyDown(int virtualKey) override { return (::GetKeyState(virtualKey) & 0x8000) != 0; }
 
   // window
@@ -120,6 +122,7 @@ class Win32Backend final : public Backend {
   void Trace(const std::string& line);
 
   DWORD threadId_ = ::GetCurrentThreadId();
+  std::optional<ULONGLONG> wakeAt_;  // tick count at which kMsgWakeTimer is queued
   HINSTANCE instance_ = ::GetModuleHandleW(nullptr);
   HWND notices_ = nullptr;  // message-only window: posted messages, wave and timer notices
   HWND window_ = nullptr;
@@ -243,9 +246,17 @@ bool Win32Backend::PeekMessage(Message& out, PeekFilter filter) {
 void Win32Backend::WaitMessage(WaitReason) {
   for (;;) {
     Pump();
+    const ULONGLONG now = ::GetTickCount64();
+    if (wakeAt_ && now >= *wakeAt_) {
+      wakeAt_.reset();
+      Queue(kMsgWakeTimer);
+    }
     if (!queue_.empty() || (repaint_.Pending() && window_ != nullptr)) return;
-    // Wakes for anything that arrives, posted messages of other threads included.
-    ::MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    // Wakes for anything that arrives, posted messages of other threads
+    // included, or when the wake timer runs out.
+    DWORD timeout = INFINITE;
+    if (wakeAt_) timeout = static_cast<DWORD>(std::min<ULONGLONG>(*wakeAt_ - now, 0x7FFFFFFF));
+    ::MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
   }
 }
 

@@ -84,11 +84,12 @@ TEST_F(StopwatchTest, PlainKeysRefusedAndHelp) {
 TEST_F(StopwatchTest, TwoF7sTimeAnEventAndALetterFilesIt) {
   EXPECT_EQ(Loop("F7 +1m +12s +400ms F7 B \"volta um\" Enter B"), 0);
   const Entries heard = Heard();
-  EXPECT_TRUE(InOrder(heard, {"w:j\xC3\xA1... ", "p:tbja", "w:Tempo\\r\\n", "p:tbtempo", "p:_um", "p:tbminu",
+  EXPECT_TRUE(InOrder(heard, {"w:j\xC3\xA1... ", "p:tbja", "w:Tempo", "p:tbtempo", "w:: 1 min 12,40 s\\r\\n", "p:_um", "p:tbminu",
                               "p:_doze", "p:tbsegus", "p:_quarent", "p:tbcents"}));
   EXPECT_TRUE(InOrder(heard, {"w:comente:\\r\\n", "p:tbcoment", "w:guardado\\r\\n", "p:tbguarda"}));
   // B again reads the memory back: its order, a beep, the duration.
-  EXPECT_TRUE(InOrder(heard, {"p:tbguarda", "p:_66", "p:tbevento", "p:_um", "buffer", "p:_um", "p:tbminu"}));
+  EXPECT_TRUE(InOrder(heard, {"p:tbguarda", "p:_66", "w:Evento 1: 1 min 12,40 s\\r\\n", "p:tbevento", "p:_um",
+                              "buffer", "p:_um", "p:tbminu"}));
   const app::EventMemory& b = app::Events().log.memories[1];
   EXPECT_EQ(b, (app::EventMemory{1, 1, 0, 0, 1, 12, 40, "volta um"}));
   const std::string file = *ReadEventsFile();
@@ -112,7 +113,7 @@ TEST_F(StopwatchTest, F7WithARestoredOpenEventEndsItAtOnce) {
   app::Events().log.startStamp = {124, 5, 20, 13, 3, 9, 57};
   EXPECT_EQ(Loop("F7"), 0);
   const Entries heard = Heard();
-  EXPECT_TRUE(InOrder(heard, {"w:Tempo\\r\\n", "p:tbtempo", "p:_uma", "p:tbhora"}));
+  EXPECT_TRUE(InOrder(heard, {"w:Tempo", "p:tbtempo", "p:_uma", "p:tbhora"}));
   EXPECT_EQ(std::count(heard.begin(), heard.end(), "p:tbja"), 0);
   EXPECT_EQ(app::Events().log.openFlag, 0);
 }
