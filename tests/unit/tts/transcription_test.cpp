@@ -53,6 +53,9 @@ TEST_F(TranscriptionTest, FindsTheStressedLetter) {
       {"caju", 4},    {"bom", 2},      {"sim", 2},     {"falar", 4},  {"hist\xF3ria", 5},
       {"\xE1gua", 1}, {"\xF3rf\xE3o", 4},  // the first accent met from the end
       {"cbf", 0},      {"", 0},        {"s", 0},
+      // An i between vowels closes the diphthong before it, which takes the stress.
+      {"maio", 2},    {"MAIO", 2},     {"praia", 3},   {"meio", 2},   {"ideia", 3},   {"rio", 2},
+      {"saiu", 3},
   };
   for (const auto& [word, position] : cases) EXPECT_EQ(tts::FindStressPosition(word), position) << word;
 }
