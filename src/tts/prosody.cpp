@@ -98,14 +98,14 @@ bool LoadPatternSection(const std::vector<std::string_view>& section, ProsodySta
   for (const std::string_view raw : section) {
     const std::string line = UpperCase(raw);
     if (line.starts_with("HERTZ=")) {
-      if (!ParseInteger(std::string_view(line).substr(6), loaded.hertz) || loaded.hertz <= 0) {
+      if (!ParseInteger(std::string_view(line).substr(6), loaded.hertz)) {
         return Fail(kBadValue + std::string(raw));
       }
     } else if (line.starts_with("TABHERTZ=")) {
       std::string_view rest = std::string_view(line).substr(9);
       for (int& level : loaded.levels) {
         const std::size_t comma = rest.find(',');
-        if (rest.empty() || !ParseInteger(rest.substr(0, comma), level) || level < 0) {
+        if (rest.empty() || !ParseInteger(rest.substr(0, comma), level)) {
           return Fail(kBadValue + std::string(raw));
         }
         rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
@@ -144,6 +144,10 @@ const std::string& ContourFor(std::string_view previous, std::string_view curren
   return kFlat;
 }
 
+// The pitch range the synthesizer accepts, in Hz.
+constexpr long long kLowestPitch = 40;
+constexpr long long kHighestPitch = 1000;
+
 // The state ComputeTimings carries from line to line.
 struct Timing {
   std::string previous = "_";
@@ -173,8 +177,12 @@ std::string PitchPoint(Timing& t, const std::vector<std::string>& lines, std::si
   if (!IsDigit(digit)) return {};
   const int level = State().levels[static_cast<std::size_t>(digit - '0')];
   if (level == 0) return {};
-  const auto frequency = std::max(0LL, static_cast<long long>(level * t.pitchFactor * State().hertz) / 100);
-  return std::string(position) + " " + std::to_string(frequency);
+  // Any level and base are taken; a frequency the synthesizer cannot make
+  // (none below 1 Hz, none outside 40..1000 Hz) gives no point or the
+  // nearest it can make, so that the line is never refused.
+  const auto frequency = static_cast<long long>(level * t.pitchFactor * State().hertz) / 100;
+  if (frequency <= 0) return {};
+  return std::string(position) + " " + std::to_string(std::clamp(frequency, kLowestPitch, kHighestPitch));
 }
 
 // A filler before a pair of phonemes the voice cannot join.
@@ -224,7 +232,9 @@ std::string TimePhoneme(Timing& t, std::string_view line, const std::vector<std:
       }
     }
   }
-  const auto duration = std::max(0LL, static_cast<long long>(d * t.factor * t.durationFactor) / 100);
+  // A duration of the file may be any integer; the synthesizer takes 1 ms
+  // and more.
+  const auto duration = std::max(1LL, static_cast<long long>(d * t.factor * t.durationFactor) / 100);
   std::string out = t.current + " " + std::to_string(duration);
   const std::string point = PitchPoint(t, lines, index);
   if (!point.empty()) out += " " + point;
@@ -253,7 +263,7 @@ bool LoadProsody(std::span<const std::uint8_t> fileBytes) {
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) return Fail(kBadPhoneme + std::string(line));
     DurationEntry entry{Cut(engine_files::Trim(line.substr(0, equals)), 2), 100};
-    if (!ParseInteger(line.substr(equals + 1), entry.milliseconds) || entry.milliseconds < 0) {
+    if (!ParseInteger(line.substr(equals + 1), entry.milliseconds)) {
       ShowEngineMessage(kBadPhoneme + std::string(line));
       entry.milliseconds = 100;
     }

@@ -156,7 +156,7 @@ TEST_F(ProsodyTest, TimingsPitchAndFillers) {
       // The stressed a of a short word: 100 x 145 % x 0.8 = 116, at 80 % the level of c2.
       {{";585|pa", "p", ">a", ""}, 1.0, 0.8, {";pa", "p 80 50 115", "a 116 80 184", ""}},
       // c3 on the last phoneme once the stress has passed; level 0 gives no point.
-      {{";501|pab", "p", ">a", "b", ""}, 1.0, 1.0, {";pab", "p 100 50 115", "a 145 80 0", "b 145 50 23", ""}},
+      {{";501|pab", "p", ">a", "b", ""}, 1.0, 1.0, {";pab", "p 100 50 115", "a 145 80 0", "b 145 50 40", ""}},  // 23 Hz: the lowest the synthesizer makes
       {{fourteen, "b", ">a", "b", ""}, 1.0, 1.0, {";abcdefghijklm", "b 80 50 115", "a 145 80 115", "b 145 50 115", ""}},
       {{fourteen, "b", ">a", "\xA8" "b", ""}, 1.0, 1.0, {";abcdefghijklm", "b 80 50 115", "a 145 80 115", "b 100 50 115", ""}},
       {{";555|abcdefghij", "b", ""}, 1.0, 1.0, {";abcdefghij", "b 90 50 115", ""}},
@@ -177,6 +177,33 @@ TEST_F(ProsodyTest, TimingsPitchAndFillers) {
   ASSERT_TRUE(tts::LoadDiphoneList(Bytes("_ a\na y\nr2 _\n")));
   EXPECT_EQ(tts::ComputeTimings({";555|ac", "a", "c", "r2", "b"}, 1.0, 1.0),
             (Lines{";ac", "a 100 50 115", "y 50", "c 100", "_ 50", "r2 100", "_ 50", "b 100"}));
+}
+
+// HERTZ, the levels and the durations take any integer; what the synthesizer
+// could not make is mended in the lines: no pitch point for a frequency of 0
+// or less, at least 1 ms for a phoneme.
+TEST_F(ProsodyTest, AnyIntegerIsTakenAndTheLinesStaySpeakable) {
+  const std::string head = "[DURA\xC7\xC3O]\na=-5\nb=0\n[CHAVES]\nque=qu\n[PROS\xD3" "DIA]\n";
+  struct Case {
+    std::string settings;
+    int hertz;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"HERTZ=0\nTABHERTZ=0,10,20,30,40,50,60,70,80,90\n", 0, {";ab", "a 1", "b 1", ""}},
+      {"HERTZ=-100\nTABHERTZ=0,10,20,30,40,50,60,70,80,90\n", -100, {";ab", "a 1", "b 1", ""}},
+      {"HERTZ=200\nTABHERTZ=0,10,20,30,40,-50,60,70,80,90\n", 200, {";ab", "a 1", "b 1", ""}},
+      {"HERTZ=200\nTABHERTZ=0,10,20,30,40,5000,60,70,80,90\n", 200, {";ab", "a 1 50 1000", "b 1 80 1000", ""}},
+  };
+  for (const Case& c : cases) {
+    backend_->ClearLog();
+    ASSERT_TRUE(tts::LoadProsody(Bytes(head + c.settings))) << c.settings;
+    EXPECT_TRUE(Messages().empty()) << c.settings;
+    EXPECT_EQ(tts::Hertz(), c.hertz);
+    EXPECT_EQ(tts::DurationOf("a"), -5);
+    ASSERT_TRUE(tts::LoadDiphoneList(Bytes("_ a\na b\n")));
+    EXPECT_EQ(tts::ComputeTimings({";555|ab", "a", ">b", ""}, 1.0, 1.0), c.lines) << c.settings;
+  }
 }
 
 TEST_F(ProsodyTest, DiphoneListFile) {

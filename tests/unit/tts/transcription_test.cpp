@@ -121,6 +121,16 @@ TEST_F(TranscriptionTest, MarksTheStressedPhonemeOnce) {
   EXPECT_EQ(std::count(marked.begin(), marked.end(), ">a"), 1);  // never again, however long
 }
 
+// An "&" at an output's edge ends a phoneme that is empty: an empty line,
+// which the timing reads as the end of a word.
+TEST_F(TranscriptionTest, AmpersandAtAnEdgeGivesAnEmptyLine) {
+  Load(WithIdentity("(X)=k&|\n(Y)=&s|\n(W)=u&&w|\n"));
+  EXPECT_EQ(Apply("XA", 0), (Lines{"k", "", "a", ""}));
+  EXPECT_EQ(Apply("AY", 0), (Lines{"a", "", "s", ""}));
+  EXPECT_EQ(Apply("W", 0), (Lines{"u", "", "w", ""}));
+  EXPECT_EQ(Apply("AY", 2), (Lines{"a", ">", "s", ""}));  // the mark comes before the "&"
+}
+
 TEST_F(TranscriptionTest, RulesFileFormat) {
   Load("; comment\r\n()=x|\r\n(A)=first|\r\n(A)=second|\r\nABCDEFG(HIJKLMN)OPQRSTU=0123456789012345678901234|x\r\n"
        "");
