@@ -129,8 +129,11 @@ bool LoadPatternSection(const std::vector<std::string_view>& section, ProsodySta
   return true;
 }
 
-// "[XX]word" and the like: the class, two characters from the second.
+}  // namespace
+
 std::string_view TokenClass(std::string_view token) { return token.size() >= 3 ? token.substr(1, 2) : token.substr(std::min<std::size_t>(1, token.size())); }
+
+namespace {
 
 bool FieldFits(const std::string& field, std::string_view klass) { return field.empty() || field == klass; }
 
@@ -148,17 +151,7 @@ const std::string& ContourFor(std::string_view previous, std::string_view curren
 constexpr long long kLowestPitch = 40;
 constexpr long long kHighestPitch = 1000;
 
-// The state ComputeTimings carries from line to line.
-struct Timing {
-  std::string previous = "_";
-  std::string current;
-  int factor = 100;
-  std::string contour = "555";
-  std::size_t wordLength = 0;
-  int wordState = 0;
-  double pitchFactor = 1.0;
-  double durationFactor = 1.0;
-};
+using Timing = TimingState;
 
 // The pitch point of the phoneme at `index`, "position frequency", or empty.
 std::string PitchPoint(Timing& t, const std::vector<std::string>& lines, std::size_t index) {
@@ -342,16 +335,22 @@ std::vector<std::string> Tokenize(std::string_view text) {
 }
 
 std::vector<std::string> ApplyProsodyPatterns(const std::vector<std::string>& tokens, bool usePatterns) {
+  std::string previousContour;
+  return ApplyProsodyPatterns(tokens, usePatterns, {}, {}, previousContour);
+}
+
+std::vector<std::string> ApplyProsodyPatterns(const std::vector<std::string>& tokens, bool usePatterns,
+                                              const std::string& before, const std::string& after,
+                                              std::string& previousContour) {
   std::vector<const std::string*> lines;
   for (const std::string& t : tokens) {
     if (!t.empty()) lines.push_back(&t);
   }
   std::vector<std::string> out;
   out.reserve(lines.size());
-  std::string previousContour;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string_view previous = i > 0 ? TokenClass(*lines[i - 1]) : std::string_view();
-    const std::string_view next = i + 1 < lines.size() ? TokenClass(*lines[i + 1]) : std::string_view();
+    const std::string_view previous = i > 0 ? TokenClass(*lines[i - 1]) : std::string_view(before);
+    const std::string_view next = i + 1 < lines.size() ? TokenClass(*lines[i + 1]) : std::string_view(after);
     std::string contour = usePatterns ? ContourFor(previous, TokenClass(*lines[i]), next) : "555";
     if (contour.front() == '?') contour.front() = previousContour.size() >= 3 ? previousContour[2] : '5';
     out.push_back(contour + "|" + (lines[i]->size() > 4 ? lines[i]->substr(4) : std::string()));
@@ -362,9 +361,13 @@ std::vector<std::string> ApplyProsodyPatterns(const std::vector<std::string>& to
 
 std::vector<std::string> ComputeTimings(const std::vector<std::string>& phonemes, double pitchFactor,
                                         double durationFactor) {
-  Timing t;
+  TimingState t;
   t.pitchFactor = pitchFactor;
   t.durationFactor = durationFactor;
+  return ComputeTimings(phonemes, t);
+}
+
+std::vector<std::string> ComputeTimings(const std::vector<std::string>& phonemes, TimingState& t) {
   std::vector<std::string> out;
   out.reserve(phonemes.size() + phonemes.size() / 8);
   for (std::size_t i = 0; i < phonemes.size(); ++i) {
