@@ -153,6 +153,8 @@ constexpr long long kHighestPitch = 1000;
 
 using Timing = TimingState;
 
+std::string PitchLevel(const Timing& t, char digit, const char* position);
+
 // The pitch point of the phoneme at `index`, "position frequency", or empty.
 std::string PitchPoint(Timing& t, const std::vector<std::string>& lines, std::size_t index) {
   char digit = 0;
@@ -164,9 +166,22 @@ std::string PitchPoint(Timing& t, const std::vector<std::string>& lines, std::si
     digit = t.contour[1];
     position = "80";
     t.wordState = 3;
+    // A word stressed on its last phoneme ("amanhã", "café") has no phoneme
+    // left for its end level: both go on the stressed one, so that a
+    // question still rises and a statement still falls there.
+    if (index + 1 >= lines.size() || lines[index + 1].empty()) {
+      const std::string stressed = PitchLevel(t, digit, "0");
+      const std::string end = PitchLevel(t, t.contour[2], "50");
+      return stressed + (!stressed.empty() && !end.empty() ? " " : "") + end;
+    }
   } else if (t.wordState == 3 && (index + 1 >= lines.size() || lines[index + 1].empty())) {
     digit = t.contour[2];
   }
+  return PitchLevel(t, digit, position);
+}
+
+// "position frequency" of a contour digit, or empty for a level of 0.
+std::string PitchLevel(const Timing& t, char digit, const char* position) {
   if (!IsDigit(digit)) return {};
   const int level = State().levels[static_cast<std::size_t>(digit - '0')];
   if (level == 0) return {};
@@ -322,14 +337,28 @@ std::string NextToken(std::string_view text, std::size_t& pos) {
 std::vector<std::string> Tokenize(std::string_view text) {
   std::vector<std::string> tokens{"[--]"};
   std::size_t pos = 0;
+  // A question that opens with a question word ("Onde...?", "De quem...?")
+  // falls at its end where a yes/no question rises: its question mark gets
+  // the class "?Q" instead of "??", so that the patterns can tell the two.
+  int wordsInSentence = 0;
+  bool questionWord = false;
   for (std::string token = NextToken(text, pos); !token.empty(); token = NextToken(text, pos)) {
     if (!IsWordLetter(token.front())) {
-      tokens.push_back("[" + token + "]" + token.front());
+      const bool whQuestion = token == "??" && questionWord;
+      tokens.push_back("[" + (whQuestion ? std::string("?Q") : token) + "]" + token.front());
     } else {
       std::string klass = KeyClass(token);
+      if (wordsInSentence == 0 || (wordsInSentence == 1 && tokens.back().starts_with("[PR]"))) {
+        questionWord = questionWord || klass == "QU";
+      }
+      ++wordsInSentence;
       tokens.push_back("[" + (klass.empty() ? std::string("XX") : klass) + "]" + token);
     }
-    if (token.front() == '!' || token.front() == '.' || token.front() == '?') tokens.emplace_back("[--]");
+    if (token.front() == '!' || token.front() == '.' || token.front() == '?') {
+      tokens.emplace_back("[--]");
+      wordsInSentence = 0;
+      questionWord = false;
+    }
   }
   return tokens;
 }
