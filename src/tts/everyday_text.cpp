@@ -509,15 +509,17 @@ bool ReadCountedNumber(std::string_view t, std::size_t& pos, std::string& out) {
 
 // ------------------------------------------------------------ Roman numerals
 
-// The word before pos (without a period after it), in lower case.
+// The word before pos, in lower case, and whether it is a name (capitalised,
+// with no period between: a name that ends a sentence is not a monarch's).
 std::string PreviousWord(std::string_view t, std::size_t pos, bool& capitalised) {
   std::size_t i = pos;
   while (i > 0 && t[i - 1] == ' ') --i;
-  if (i > 0 && t[i - 1] == '.') --i;
+  const bool period = i > 0 && t[i - 1] == '.';
+  if (period) --i;
   const std::size_t end = i;
   while (i > 0 && IsWordLetter(t[i - 1])) --i;
   const std::string_view word = t.substr(i, end - i);
-  capitalised = word.size() >= 2 && ToUpper(word[0]) == word[0] && ToLower(word[1]) == word[1];
+  capitalised = !period && word.size() >= 2 && ToUpper(word[0]) == word[0] && ToLower(word[1]) == word[1];
   return LowerCase(word);
 }
 

@@ -80,4 +80,32 @@ TEST_F(ClauseStagesTest, ClausesTogetherMakeTheLinesOfTheWholeText) {
   }
 }
 
+// Texts made of the pieces everyday forms are built from, in random order:
+// the stages never fail on them, and the clauses still make the whole.
+TEST_F(ClauseStagesTest, RandomEverydayPiecesNeverBreakTheStages) {
+  const char* const pieces[] = {"R$", "US$", "\x80", "$", "%", "h", "min", "kg", "m\xB2", "\xB0" "C", "km/h", "x",
+                                "\xD7", "/", "-", ".", ",", ":", "(", ")", "@", "www", "http://", "XIV", "I",
+                                "s\xE9" "c", "Lu\xEDs", "pessoas", "mil", "milh\xF5" "es", "\xBA", "\xAA", "n\xBA",
+                                "Sr", " ", " ", "0", "1", "2", "07", "15", "1969", "2.345", "98765", "?", "!", "e"};
+  std::uint32_t seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 16;
+  };
+  for (int n = 0; n < 400; ++n) {
+    std::string text;
+    const int count = 1 + static_cast<int>(next() % 24);
+    for (int i = 0; i < count; ++i) text += pieces[next() % std::size(pieces)];
+    tts::ClauseStages stages;
+    stages.Begin(text, 1.0, 1.0);
+    Lines all;
+    Lines clause;
+    for (bool more = true; more;) {
+      more = stages.Next(clause);
+      all.insert(all.end(), clause.begin(), clause.end());
+    }
+    EXPECT_EQ(all, tts::TextToPhonemeLines(text, 1.0, 1.0)) << text;
+  }
+}
+
 }  // namespace

@@ -169,6 +169,7 @@ const Row kRows[] = {
     {"Rua X", "Rua xis"},
     {"o CD", "o sê dê"},
     {"Luís IIII", "Luís IIII"},
+    {"Veio Luís. II", "Veio Luís. II"},
     // Scores and dimensions.
     {"3 x 0", "três a zero"},
     {"2 x 1", "dois a um"},
