@@ -456,11 +456,14 @@ bool ReadCountedNumber(std::string_view t, std::size_t& pos, std::string& out) {
       const std::size_t unitStart = SkipSpaces(t, j);
       const Unit* unit = unitStart <= j + 1 ? UnitAt(t, unitStart, unitEnd) : nullptr;
       if (unit == nullptr && !BoundaryAt(t, j)) return false;
-      // A unit, three terms or a large term ("1920x1080") make it a size, else a score.
+      // A unit, three terms or a large term ("1920x1080") make it a size, an
+      // equals sign after it a product ("2 x 3 = 6"), anything else a score.
       bool dimension = unit != nullptr || terms.size() > 2;
       for (const Amount& a : terms) dimension = dimension || a.value >= 100;
+      const bool product = unit == nullptr && IsAt(t, SkipSpaces(t, j), '=');
+      const char* joint = product ? " vezes " : dimension ? " por " : " a ";
       std::string words;
-      for (const Amount& a : terms) words += (words.empty() ? "" : dimension ? " por " : " a ") + AmountWords(a);
+      for (const Amount& a : terms) words += (words.empty() ? "" : joint) + AmountWords(a);
       if (unit != nullptr) {
         words += std::string(" ") + (IsOne(terms.back()) ? unit->one : unit->many);
         j = unitEnd;
@@ -475,7 +478,7 @@ bool ReadCountedNumber(std::string_view t, std::size_t& pos, std::string& out) {
       pos = i + 1;
       return true;
     }
-    return false;
+    // Otherwise the x begins a word ("2 xícaras"): on to units and nouns.
   }
 
   std::size_t unitEnd = 0;

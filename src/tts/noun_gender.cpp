@@ -35,6 +35,18 @@ constexpr std::string_view kFeminineNouns[] = {
     "gravidez", "rapidez", "nudez", "tez", "cal", "aguardente", "alface", "dezena", "centena",
 };
 
+// Words in -a after a number that are no nouns: "de 2 a 3", "2 para 1",
+// "os 2 estavam".
+constexpr std::string_view kNotNouns[] = {
+    "a", "as", "\xE0", "\xE0s", "da", "das", "na", "nas", "para", "pra", "pela", "pelas", "contra", "sua", "suas",
+    "minha", "minhas", "tua", "tuas", "nossa", "nossas", "vossa", "essa", "essas", "esta", "estas", "aquela",
+    "aquelas", "uma", "umas", "toda", "todas", "cada", "outra", "outras", "nenhuma", "alguma", "algumas", "muita",
+    "muitas", "pouca", "poucas", "tanta", "tantas", "quanta", "quantas", "agora", "ainda", "fora", "embora",
+    "nunca", "apenas", "era", "eram", "estava", "estavam", "tinha", "tinham", "seria", "seriam", "ia", "iam",
+    "fica", "ficam", "ficava", "vinha", "foram", "mesma", "mesmas", "pr\xF3pria", "pr\xF3prias", "dessa", "desta",
+    "nessa", "nesta", "numa", "duma", "naquela", "daquela", "cuja", "cujas", "sobra", "sobram",
+};
+
 // Nouns ending in -ema, -oma or -grama that are feminine after all.
 constexpr std::string_view kFeminineAmong[] = {"gema", "algema", "ema", "soma", "goma", "coma", "broma"};
 
@@ -48,6 +60,7 @@ bool Listed(std::string_view word, std::span<const std::string_view> list) {
 // ending nor the lists tell.
 int SingularGender(std::string_view w) {
   if (w.empty()) return -1;
+  if (Listed(w, kNotNouns)) return 0;
   if (Listed(w, kFeminineNouns)) return 1;
   if (Listed(w, kMasculineExceptions)) return 0;
   if (Listed(w, kFeminineAmong)) return 1;

@@ -180,6 +180,8 @@ const Row kRows[] = {
     {"1,5 x 2 m", "um vírgula cinco por dois metros"},
     {"1920x1080", "mil novecentos e vinte por mil e oitenta"},
     {"2x mais", "duas vezes mais"},
+    {"2 x 3 = 6", "dois vezes três igual seis"},
+    {"2 xícaras", "duas xícaras"},
     // Simple fractions.
     {"1/2", "um meio"},
     {"1/3", "um terço"},
@@ -238,6 +240,9 @@ const Row kRows[] = {
     {"2 mapas", "dois mapas"},
     {"2 motoristas", "dois motoristas"},
     {"2 carros", "dois carros"},
+    {"de 2 a 3 dias", "de dois a três dias"},
+    {"ganhou de 2 para 1", "ganhou de dois para um"},
+    {"os 2 estavam lá", "os dois estavam lá"},
     // What the general rules already read right stays so.
     {"-12", "menos doze"},
     {"3,14", "três vírgula quatorze"},
