@@ -129,8 +129,10 @@ std::size_t ClauseEnd(std::string_view text, std::size_t start) {
       while (end < text.size() && IsBlank(text[end])) ++end;
       break;
     }
+    // Between two words in lower case ("Luís XIV" is read together), the
+    // second beginning with a consonant (nothing links across).
     if (i - start >= kLongestClause && c == ' ' && i > start && IsLowerLetter(text[i - 1]) &&
-        StartsWithConsonant(text[i + 1])) {
+        IsLowerLetter(text[i + 1]) && StartsWithConsonant(text[i + 1])) {
       end = i + 1;
       break;
     }

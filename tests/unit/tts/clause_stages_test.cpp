@@ -62,7 +62,7 @@ TEST_F(ClauseStagesTest, ClausesTogetherMakeTheLinesOfTheWholeText) {
   std::string text;
   while (text.size() < 3000) text += paragraph;
   std::string unmarked;
-  while (unmarked.size() < 1200) unmarked += "o mar azul com os amigos da casa ";
+  while (unmarked.size() < 1200) unmarked += "o mar azul com os amigos da casa de Lu\xEDs XIV e 2 pessoas ";
   for (const std::string& t : {text, unmarked + text, std::string("Oi"), std::string("5"), std::string("Veio. ?")}) {
     tts::ClauseStages stages;
     stages.Begin(t, 1.1, 0.8);
