@@ -81,8 +81,9 @@ std::optional<Amount> ReadAmount(std::string_view t, std::size_t pos, bool decim
 // Digits of a decimal part as the normalisation reads them: leading zeros
 // one by one, then the rest as a number ("05" is "zero cinco").
 std::string DecimalDigits(const std::string& digits) {
-  std::size_t pos = 0;
-  return Trim(ReadNumberAt(digits, pos));
+  std::string out;
+  for (std::size_t pos = 0; pos < digits.size();) out += ReadNumberAt(digits, pos) + " ";  // 15 digits a reading
+  return Trim(out);
 }
 
 bool IsOne(const Amount& a) { return a.value == 1 && a.decimals.empty(); }
@@ -117,7 +118,8 @@ std::string Digits(std::string_view digits, bool phone) {
   for (const char c : digits) {
     if (!IsDigit(c)) continue;
     // Telephone numbers are read with "meia" for six, as Brazilians do.
-    out += (out.empty() ? "" : " ") + std::string(phone && c == '6' ? "meia" : kDigitNames[static_cast<std::size_t>(c - '0')]);
+    const char* name = phone && c == '6' ? "meia" : kDigitNames[static_cast<std::size_t>(c - '0')];
+    out += (out.empty() ? "" : " ") + std::string(name);
   }
   return out;
 }
@@ -343,7 +345,8 @@ bool ReadPhoneOrPostalCode(std::string_view t, std::size_t& pos, std::string& ou
   if (!BoundaryAt(t, i) || IsAt(t, i, '/')) return false;
   std::vector<std::size_t> sizes;
   for (const std::string& g : groups) sizes.push_back(g.size() - (g.starts_with('.') ? 1 : 0));
-  const bool phone = sizes.size() == 2 && (sizes[0] == 4 || sizes[0] == 5) && sizes[1] == 4 && !groups[1].starts_with('.');
+  const bool phone =
+      sizes.size() == 2 && (sizes[0] == 4 || sizes[0] == 5) && sizes[1] == 4 && !groups[1].starts_with('.');
   const bool postal = !phone && areaCode.empty() &&
                       ((sizes.size() == 2 && sizes[0] == 5 && sizes[1] == 3 && !groups[1].starts_with('.')) ||
                        (sizes.size() == 3 && sizes[0] == 2 && sizes[1] == 3 && sizes[2] == 3 &&
@@ -526,6 +529,12 @@ std::string PreviousWord(std::string_view t, std::size_t pos, bool& capitalised)
   return LowerCase(word);
 }
 
+// Centuries, monarchs and popes: ordinals up to ten, then cardinals.
+std::string TitleNumber(int value) {
+  const auto v = static_cast<std::uint64_t>(value);
+  return value <= 10 ? OrdinalToWords('m', v) : Cardinal(v);
+}
+
 bool ReadRoman(std::string_view t, std::size_t& pos, std::string& out) {
   std::size_t end = pos;
   while (end < t.size() && std::string_view("IVXLCDM").find(t[end]) != std::string_view::npos) ++end;
@@ -549,12 +558,11 @@ bool ReadRoman(std::string_view t, std::size_t& pos, std::string& out) {
   std::string words;
   const bool onlyIVX = numeral.find_first_not_of("IVX") == std::string_view::npos;
   if (in(kCenturies) && value <= 21) {
-    words = value <= 10 ? OrdinalToWords('m', static_cast<std::uint64_t>(value)) : Cardinal(static_cast<std::uint64_t>(value));
+    words = TitleNumber(value);
   } else if (in(kCounted)) {
     words = Cardinal(static_cast<std::uint64_t>(value));
   } else if (capitalised && onlyIVX && value <= 39 && !in(kLetterNames)) {
-    // Monarchs and popes: ordinals up to ten, then cardinals ("Luís quatorze").
-    words = value <= 10 ? OrdinalToWords('m', static_cast<std::uint64_t>(value)) : Cardinal(static_cast<std::uint64_t>(value));
+    words = TitleNumber(value);  // "Pedro segundo", "Luís quatorze"
   } else {
     return false;
   }
