@@ -11,39 +11,51 @@
 #include <vector>
 
 #include "tts/engine_characters.h"
+#include "tts/everyday_forms.h"
 #include "tts/noun_gender.h"
 #include "tts/number_reading.h"
 #include "tts/text_normalisation.h"
 
 namespace tts {
 
-namespace {
+namespace everyday {
 
-using namespace engine_chars;
-
-bool IsAt(std::string_view t, std::size_t i, char c) { return i < t.size() && t[i] == c; }
-bool DigitAt(std::string_view t, std::size_t i) { return i < t.size() && IsDigit(t[i]); }
-bool LetterAt(std::string_view t, std::size_t i) { return i < t.size() && IsWordLetter(t[i]); }
-// Nothing glued on: the end, or a character that is neither letter nor digit.
-bool BoundaryAt(std::string_view t, std::size_t i) { return !LetterAt(t, i) && !DigitAt(t, i); }
-
-std::size_t SkipSpaces(std::string_view t, std::size_t i) {
-  while (i < t.size() && t[i] == ' ') ++i;
-  return i;
-}
-
-std::string Trim(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-// ------------------------------------------------------------ numbers
-
-std::string Cardinal(std::uint64_t value, bool feminine = false) {
+std::string Cardinal(std::uint64_t value, bool feminine) {
   const std::string words = Trim(CardinalToWords(value));
   return feminine ? FeminineCardinal(words) : words;
 }
+
+std::string Digits(std::string_view digits, bool phone) {
+  static constexpr std::array<const char*, 10> kDigitNames = {
+      "zero", "um", "dois", "tr\xEAs", "quatro", "cinco", "seis", "sete", "oito", "nove",
+  };
+  std::string out;
+  for (const char c : digits) {
+    if (!engine_chars::IsDigit(c)) continue;
+    // Telephone numbers are read with "meia" for six, as Brazilians do.
+    const char* name = phone && c == '6' ? "meia" : kDigitNames[static_cast<std::size_t>(c - '0')];
+    out += (out.empty() ? "" : " ") + std::string(name);
+  }
+  return out;
+}
+
+std::optional<std::pair<unsigned, std::size_t>> ReadSmall(std::string_view t, std::size_t pos, std::size_t least,
+                                                          std::size_t most) {
+  std::size_t i = pos;
+  unsigned value = 0;
+  while (DigitAt(t, i) && i - pos < most) value = value * 10 + static_cast<unsigned>(t[i++] - '0');
+  if (i - pos < least || DigitAt(t, i)) return std::nullopt;
+  return std::make_pair(value, i);
+}
+
+}  // namespace everyday
+
+namespace {
+
+using namespace engine_chars;
+using namespace everyday;
+
+// ------------------------------------------------------------ numbers
 
 // A number as written in a text: digits with "." between groups of three,
 // and a decimal part after ",".
@@ -97,30 +109,6 @@ std::string AmountWords(const Amount& a, bool feminine = false) {
     out = Cardinal(a.value, feminine);
   }
   if (!a.decimals.empty()) out += " v\xEDrgula " + DecimalDigits(a.decimals);
-  return out;
-}
-
-// A whole number of at most `most` digits, written without separators.
-std::optional<std::pair<unsigned, std::size_t>> ReadSmall(std::string_view t, std::size_t pos, std::size_t least,
-                                                          std::size_t most) {
-  std::size_t i = pos;
-  unsigned value = 0;
-  while (DigitAt(t, i) && i - pos < most) value = value * 10 + static_cast<unsigned>(t[i++] - '0');
-  if (i - pos < least || DigitAt(t, i)) return std::nullopt;
-  return std::make_pair(value, i);
-}
-
-std::string Digits(std::string_view digits, bool phone) {
-  static constexpr std::array<const char*, 10> kDigitNames = {
-      "zero", "um", "dois", "tr\xEAs", "quatro", "cinco", "seis", "sete", "oito", "nove",
-  };
-  std::string out;
-  for (const char c : digits) {
-    if (!IsDigit(c)) continue;
-    // Telephone numbers are read with "meia" for six, as Brazilians do.
-    const char* name = phone && c == '6' ? "meia" : kDigitNames[static_cast<std::size_t>(c - '0')];
-    out += (out.empty() ? "" : " ") + std::string(name);
-  }
   return out;
 }
 
@@ -321,48 +309,6 @@ bool ReadTime(std::string_view t, std::size_t& pos, std::string& out) {
   return true;
 }
 
-// (11) 98765-4321, 98765-4321, 3333-4444; postal codes 01310-100, 01.310-100.
-bool ReadPhoneOrPostalCode(std::string_view t, std::size_t& pos, std::string& out) {
-  std::size_t i = pos;
-  std::string areaCode;
-  if (IsAt(t, i, '(')) {
-    const auto area = ReadSmall(t, i + 1, 2, 2);
-    if (!area || !IsAt(t, area->second, ')')) return false;
-    areaCode = std::string(t.substr(i + 1, 2));
-    i = SkipSpaces(t, area->second + 1);
-  }
-  // Groups of digits joined by "-" (and one "." in the old postal code).
-  std::vector<std::string> groups(1);
-  for (; i < t.size(); ++i) {
-    if (IsDigit(t[i])) {
-      groups.back() += t[i];
-    } else if ((t[i] == '-' || t[i] == '.') && DigitAt(t, i + 1) && !groups.back().empty()) {
-      groups.emplace_back(t[i] == '.' ? "." : "");
-    } else {
-      break;
-    }
-  }
-  if (!BoundaryAt(t, i) || IsAt(t, i, '/')) return false;
-  std::vector<std::size_t> sizes;
-  for (const std::string& g : groups) sizes.push_back(g.size() - (g.starts_with('.') ? 1 : 0));
-  const bool phone =
-      sizes.size() == 2 && (sizes[0] == 4 || sizes[0] == 5) && sizes[1] == 4 && !groups[1].starts_with('.');
-  const bool postal = !phone && areaCode.empty() &&
-                      ((sizes.size() == 2 && sizes[0] == 5 && sizes[1] == 3 && !groups[1].starts_with('.')) ||
-                       (sizes.size() == 3 && sizes[0] == 2 && sizes[1] == 3 && sizes[2] == 3 &&
-                        groups[1].starts_with('.') && !groups[2].starts_with('.')));
-  if (!phone && !postal) return false;
-  if (!areaCode.empty()) out += Digits(areaCode, true) + ", ";
-  if (postal) {
-    const std::string first = sizes.size() == 3 ? groups[0] + groups[1] : groups[0];
-    out += Digits(first, false) + ", " + Digits(groups.back(), false) + " ";
-  } else {
-    out += Digits(groups[0], true) + ", " + Digits(groups[1], true) + " ";
-  }
-  pos = i;
-  return true;
-}
-
 // A money amount after its sign: "2.345,67 reais", "cinqüenta centavos",
 // "dois milhões de reais", "cinco mil reais".
 bool ReadMoneyAmount(std::string_view t, std::size_t i, const char* one, const char* many, std::size_t& pos,
@@ -513,185 +459,7 @@ bool ReadCountedNumber(std::string_view t, std::size_t& pos, std::string& out) {
   return false;
 }
 
-// ------------------------------------------------------------ Roman numerals
-
-// The word before pos, in lower case, and whether it is a name (capitalised,
-// with no period between: a name that ends a sentence is not a monarch's).
-std::string PreviousWord(std::string_view t, std::size_t pos, bool& capitalised) {
-  std::size_t i = pos;
-  while (i > 0 && t[i - 1] == ' ') --i;
-  const bool period = i > 0 && t[i - 1] == '.';
-  if (period) --i;
-  const std::size_t end = i;
-  while (i > 0 && IsWordLetter(t[i - 1])) --i;
-  const std::string_view word = t.substr(i, end - i);
-  capitalised = !period && word.size() >= 2 && ToUpper(word[0]) == word[0] && ToLower(word[1]) == word[1];
-  return LowerCase(word);
-}
-
-// Centuries, monarchs and popes: ordinals up to ten, then cardinals.
-std::string TitleNumber(int value) {
-  const auto v = static_cast<std::uint64_t>(value);
-  return value <= 10 ? OrdinalToWords('m', v) : Cardinal(v);
-}
-
-bool ReadRoman(std::string_view t, std::size_t& pos, std::string& out) {
-  std::size_t end = pos;
-  while (end < t.size() && std::string_view("IVXLCDM").find(t[end]) != std::string_view::npos) ++end;
-  if (end == pos || !BoundaryAt(t, end)) return false;
-  const std::string_view numeral = t.substr(pos, end - pos);
-  const int value = RomanValue(numeral);
-  if (value == 0) return false;
-  bool capitalised = false;
-  const std::string before = PreviousWord(t, pos, capitalised);
-  static const std::string_view kCenturies[] = {"s\xE9" "culo", "s\xE9" "culos", "s\xE9" "c"};
-  static const std::string_view kCounted[] = {
-      "cap\xEDtulo", "cap",  "parte", "volume", "vol",  "tomo",   "livro",  "ato",  "cena",
-      "fase",        "se\xE7\xE3o", "t\xEDtulo", "canto", "li\xE7\xE3o", "unidade", "m\xF3" "dulo", "edi\xE7\xE3o",
-  };
-  // Streets and kinds named by a letter: "Rua X", "Classe C".
-  static const std::string_view kLetterNames[] = {"rua", "avenida", "bloco", "classe", "tipo", "vitamina",
-                                                  "modelo", "grupo", "setor", "letra", "raio"};
-  const auto in = [&before](std::span<const std::string_view> list) {
-    return std::find(list.begin(), list.end(), before) != list.end();
-  };
-  std::string words;
-  const bool onlyIVX = numeral.find_first_not_of("IVX") == std::string_view::npos;
-  if (in(kCenturies) && value <= 21) {
-    words = TitleNumber(value);
-  } else if (in(kCounted)) {
-    words = Cardinal(static_cast<std::uint64_t>(value));
-  } else if (capitalised && onlyIVX && value <= 39 && !in(kLetterNames)) {
-    words = TitleNumber(value);  // "Pedro segundo", "Luís quatorze"
-  } else {
-    return false;
-  }
-  out += words + " ";
-  pos = end;
-  return true;
-}
-
-// ------------------------------------------------------------ addresses
-
-bool IsAddressCharacter(char c) {
-  return IsWordLetter(c) || IsDigit(c) || c == '.' || c == '@' || c == '/' || c == '-' || c == '_' || c == ':' ||
-         c == '?' || c == '=' || c == '&' || c == '~' || c == '#' || c == '%' || c == '+';
-}
-
-bool KnownDomain(std::string_view label) {
-  static const std::string_view kDomains[] = {"com", "br", "org", "net", "gov", "edu", "io", "pt", "info", "app"};
-  const std::string lower = LowerCase(label);
-  return std::find(std::begin(kDomains), std::end(kDomains), lower) != std::end(kDomains);
-}
-
-// A label of an address: a pronounceable word as it is, "www" and words
-// without vowels letter by letter, digits one by one.
-std::string AddressLabel(std::string_view label) {
-  const std::string lower = LowerCase(label);
-  bool vowel = false;
-  for (const char c : lower) vowel = vowel || IsVowel(c);
-  if (lower == "www") return "d\xE1" "bliu d\xE1" "bliu d\xE1" "bliu";
-  if (vowel && lower.size() >= 2) return lower;
-  std::string out;
-  for (const char c : lower) out += (out.empty() ? "" : " ") + Trim(SymbolName(c));
-  return out;
-}
-
-// fulano@exemplo.com.br, www.exemplo.com.br, https://exemplo.org/pagina.
-bool ReadAddress(std::string_view t, std::size_t& pos, std::string& out) {
-  std::size_t end = pos;
-  while (end < t.size() && IsAddressCharacter(t[end])) ++end;
-  // Punctuation that ends the sentence is not part of the address.
-  while (end > pos && std::string_view(".:?-_/&=#%~+").find(t[end - 1]) != std::string_view::npos &&
-         !(end - pos > 1 && t[end - 1] == '/' && t[end - 2] != '/')) {
-    --end;
-  }
-  std::string_view address = t.substr(pos, end - pos);
-  const std::string lower = LowerCase(address);
-  std::size_t start = 0;
-  if (lower.starts_with("https://")) start = 8;
-  else if (lower.starts_with("http://")) start = 7;
-  const std::size_t at = address.find('@');
-  bool isAddress = start > 0 || lower.starts_with("www.");
-  if (!isAddress && at != std::string_view::npos && at > 0 && address.find('.', at) != std::string_view::npos &&
-      LetterAt(address, at + 1)) {
-    isAddress = true;
-  }
-  if (!isAddress) {
-    // name.com, site.com.br/pagina: a known domain after a dot.
-    const std::size_t slash = address.find('/');
-    const std::string_view host = address.substr(0, slash);
-    const std::size_t dot = host.rfind('.');
-    if (dot != std::string_view::npos && dot > 0 && LetterAt(host, 0)) {
-      isAddress = KnownDomain(host.substr(dot + 1)) && host.find_first_of("@:") == std::string_view::npos;
-    }
-  }
-  if (!isAddress || end - pos - start < 3) return false;
-  std::string words;
-  const auto add = [&words](const std::string& w) { words += (words.empty() ? "" : " ") + w; };
-  for (std::size_t i = start; i < address.size();) {
-    const char c = address[i];
-    if (IsWordLetter(c)) {
-      std::size_t j = i;
-      while (j < address.size() && IsWordLetter(address[j])) ++j;
-      add(AddressLabel(address.substr(i, j - i)));
-      i = j;
-    } else if (IsDigit(c)) {
-      std::size_t j = i;
-      while (j < address.size() && IsDigit(address[j])) ++j;
-      add(Digits(address.substr(i, j - i), false));
-      i = j;
-    } else {
-      switch (c) {
-        case '.': add("ponto"); break;
-        case '@': add("arroba"); break;
-        case '/': add("barra"); break;
-        case '-': add("h\xED" "fen"); break;
-        case '_': add("sublinhado"); break;
-        case ':': add("dois pontos"); break;
-        default: add(Trim(SymbolName(c))); break;
-      }
-      ++i;
-    }
-  }
-  out += words + " ";
-  pos = end;
-  return true;
-}
-
 }  // namespace
-
-int RomanValue(std::string_view text) {
-  if (text.empty() || text.size() > 15) return 0;
-  const auto digit = [](char c) {
-    switch (c) {
-      case 'I': return 1;
-      case 'V': return 5;
-      case 'X': return 10;
-      case 'L': return 50;
-      case 'C': return 100;
-      case 'D': return 500;
-      case 'M': return 1000;
-      default: return 0;
-    }
-  };
-  int value = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const int d = digit(text[i]);
-    if (d == 0) return 0;
-    const int next = i + 1 < text.size() ? digit(text[i + 1]) : 0;
-    value += d < next ? -d : d;
-  }
-  if (value <= 0 || value > 3999) return 0;
-  // Only the usual way of writing the value counts ("IIII", "VX" do not).
-  static const char* const kThousands[] = {"", "M", "MM", "MMM"};
-  static const char* const kHundreds[] = {"", "C", "CC", "CCC", "CD", "D", "DC", "DCC", "DCCC", "CM"};
-  static const char* const kTens[] = {"", "X", "XX", "XXX", "XL", "L", "LX", "LXX", "LXXX", "XC"};
-  static const char* const kOnes[] = {"", "I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX"};
-  const std::string canonical = std::string(kThousands[value / 1000]) + kHundreds[value / 100 % 10] +
-                                kTens[value / 10 % 10] + kOnes[value % 10];
-  return canonical == text ? value : 0;
-}
 
 bool ReadEverydayFormAt(std::string_view t, std::size_t& pos, std::string& out) {
   if (pos >= t.size()) return false;
