@@ -240,6 +240,7 @@ TEST_F(TranscriptionTest, ShippedRulesReadWords) {
       {"t\xE1xi", "t >a k s i"},            {"muitos", "m >u i~ t U s2"},
       {"de", "dZ I"},                       {"sim", "s i~"},
       {"homens", ">o m e~ j~ s2"},          {"ling\xFCi\xE7" "a", "l i~ g w >i s 6"},
+      {"maio", "m >a j U"},                 {"praia", "p r >a j 6"},   // an i between vowels is a glide
   };
   for (const auto& [word, expected] : cases) {
     Lines lines;
