@@ -276,7 +276,7 @@ bool ReadTime(std::string_view t, std::size_t& pos, std::string& out) {
     if (!BoundaryAt(t, i)) return false;
     if (m == 0) {
       out += hourWords + hourUnit + " ";
-    } else if (duration) {
+    } else if (duration || h > 24) {  // "2h15min", "30h20": a length of time, not a clock time
       out += hourWords + hourUnit + " e " + Cardinal(m) + (m == 1 ? " minuto " : " minutos ");
     } else {
       out += hourWords + " e " + Cardinal(m) + " ";

@@ -60,6 +60,7 @@ const Row kRows[] = {
     {"14h00", "quatorze horas"},
     {"2h15min", "duas horas e quinze minutos"},
     {"10h30min", "dez horas e trinta minutos"},
+    {"30h20", "trinta horas e vinte minutos"},
     {"14:30", "quatorze e trinta"},
     {"8:50", "oito e cinqüenta"},
     {"8:05", "oito e cinco"},
