@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "speech/settings_lookup.h"
 #include "tts/diphone_list.h"
+#include "tts/engine_characters.h"
 #include "tts/engine_file_lines.h"
 #include "tts/nrl_rules.h"
 #include "tts/prosody.h"
@@ -87,6 +88,98 @@ std::vector<std::string> TextToPhonemeLines(std::string_view text, double pitchF
   const std::vector<std::string> phonemes = Transcribe(coded);
   coded.clear();
   return ComputeTimings(phonemes, pitchFactor, durationFactor);
+}
+
+}  // namespace tts
+
+namespace tts {
+
+namespace {
+
+// A clause with no mark is cut at a word boundary past this many characters.
+constexpr std::size_t kLongestClause = 400;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// A letter that starts a word with a consonant sound: nothing in the word
+// before it can be linked to it.
+bool StartsWithConsonant(char c) {
+  const char u = engine_chars::ToUpper(c);
+  return engine_chars::IsConsonant(c) && u != 'H' && u != 'Y' && u != 'W';
+}
+
+bool IsLowerLetter(char c) { return engine_chars::IsWordLetter(c) && engine_chars::ToLower(c) == c; }
+
+// The period of "Sr." or "p." before a blank belongs to the abbreviation.
+bool EndsAbbreviation(std::string_view text, std::size_t period) {
+  std::size_t start = period;
+  while (start > 0 && engine_chars::IsWordLetter(text[start - 1])) --start;
+  return start < period && !FindAbbreviation(text.substr(start, period - start)).empty();
+}
+
+}  // namespace
+
+std::size_t ClauseEnd(std::string_view text, std::size_t start) {
+  std::size_t end = text.size();
+  for (std::size_t i = start; i + 1 < text.size(); ++i) {
+    const char c = text[i];
+    const bool mark = c == ',' || c == ';' || c == ':' || c == '.' || c == '!' || c == '?';
+    if (mark && IsBlank(text[i + 1]) && !(c == '.' && EndsAbbreviation(text, i))) {
+      end = i + 1;
+      while (end < text.size() && IsBlank(text[end])) ++end;
+      break;
+    }
+    // Between two words in lower case ("Luís XIV" is read together), the
+    // second beginning with a consonant (nothing links across).
+    if (i - start >= kLongestClause && c == ' ' && i > start && IsLowerLetter(text[i - 1]) &&
+        IsLowerLetter(text[i + 1]) && StartsWithConsonant(text[i + 1])) {
+      end = i + 1;
+      break;
+    }
+  }
+  return text.size() - end == 1 ? text.size() : end;
+}
+
+void ClauseStages::Begin(std::string_view text, double pitchFactor, double durationFactor) {
+  text_ = std::string(text);
+  pos_ = 0;
+  first_ = true;
+  beforeClass_.clear();
+  previousContour_.clear();
+  timing_ = TimingState{};
+  timing_.pitchFactor = pitchFactor;
+  timing_.durationFactor = durationFactor;
+  current_ = ReadTokens();
+}
+
+std::vector<std::string> ClauseStages::ReadTokens() {
+  while (first_ || pos_ < text_.size()) {
+    const std::size_t end = ClauseEnd(text_, pos_);
+    std::vector<std::string> tokens = Tokenize(NormalizeText(std::string_view(text_).substr(pos_, end - pos_)));
+    pos_ = end;
+    if (!first_) tokens.erase(tokens.begin());  // the boundary that opens the text opens it once
+    first_ = false;
+    if (!tokens.empty()) return tokens;
+  }
+  return {};
+}
+
+bool ClauseStages::Next(std::vector<std::string>& lines) {
+  lines.clear();
+  if (current_.empty()) return false;
+  std::vector<std::string> next = ReadTokens();
+  const bool last = next.empty();
+  const std::string after = last ? std::string() : std::string(TokenClass(next.front()));
+  const std::vector<std::string> coded = ApplyProsodyPatterns(current_, true, beforeClass_, after, previousContour_);
+  beforeClass_ = std::string(TokenClass(current_.back()));
+  std::vector<std::string> phonemes;
+  phonemes.reserve(coded.size() * 8 + 1);
+  TranscribeTokens(coded, phonemes);
+  if (last) phonemes.emplace_back("__");
+  LinkWords(phonemes);
+  lines = ComputeTimings(phonemes, timing_);
+  current_ = std::move(next);
+  return !last;
 }
 
 }  // namespace tts

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tts/prosody.h"
+
 namespace tts {
 
 // Folder, base name and the five file paths of the engine.
@@ -33,5 +35,34 @@ void ReleaseEngineTextFiles();
 // All four stages on one text: NormalizeText, Tokenize,
 // ApplyProsodyPatterns, Transcribe and ComputeTimings.
 std::vector<std::string> TextToPhonemeLines(std::string_view text, double pitchFactor, double durationFactor);
+
+// Where the clause that starts at `start` ends (0-based, exclusive): after a
+// , ; : . ! or ? and the blanks that follow it (not after the period of an
+// abbreviation), or, in a very long stretch without such a mark, at a blank
+// between a word and one that begins with a consonant; the text's end
+// otherwise. A last clause of one character stays with the one before.
+std::size_t ClauseEnd(std::string_view text, std::size_t start);
+
+// The same stages run clause by clause, so that the first lines of a long
+// text come at once: each call of Next gives the MBROLA lines of the next
+// clause, and all of them together are exactly TextToPhonemeLines of the
+// whole text (the stages look one clause ahead for the context they need).
+class ClauseStages {
+ public:
+  void Begin(std::string_view text, double pitchFactor, double durationFactor);
+  // The lines of the next clause; false when they were the last.
+  bool Next(std::vector<std::string>& lines);
+
+ private:
+  std::vector<std::string> ReadTokens();
+
+  std::string text_;
+  std::size_t pos_ = 0;
+  bool first_ = true;
+  std::vector<std::string> current_;
+  std::string beforeClass_;
+  std::string previousContour_;
+  TimingState timing_;
+};
 
 }  // namespace tts

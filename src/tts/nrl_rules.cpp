@@ -223,14 +223,16 @@ void ApplyNrlRules(std::string_view text, int stress, std::vector<std::string>& 
         phoneme += '>';
         markAt = std::numeric_limits<std::size_t>::max();
       }
+      // "&" ends a phoneme even when it is empty: an "&" at an output's edge
+      // gives an empty line, which the timing reads as a word's end.
       if (c == '&') {
-        if (!phoneme.empty()) out.push_back(std::move(phoneme));
+        out.push_back(std::move(phoneme));
         phoneme.clear();
       } else {
         phoneme += c;
       }
     }
-    if (!output.empty() && !phoneme.empty()) {
+    if (!output.empty()) {
       out.push_back(std::move(phoneme));
       phoneme.clear();
     }

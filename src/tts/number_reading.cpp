@@ -97,12 +97,19 @@ std::string CardinalToWords(std::uint64_t value) {
   bool earlierWords = false;
   for (std::size_t g = 0; g < groups.size(); ++g) {
     if (groups[g] == 0) continue;
-    if (g == lastWithWords && earlierWords) out += "e ";
-    out += GroupWords(groups[g]);
-    if (g < 4) out += std::string(" ") + (groups[g] == 1 ? kScaleOne[g] : kScaleMore[g]);
+    // "mil e duzentos", "mil e um", but "mil novecentos e oitenta e sete":
+    // the last group is joined by "e" only when it is below a hundred or a
+    // round hundred.
+    if (g == lastWithWords && earlierWords && (groups[g] < 100 || groups[g] % 100 == 0)) out += "e ";
+    // A thousand is "mil", never "um mil" ("dois milhões e mil").
+    if (g == 4) {
+      out += GroupWords(groups[g]);
+    } else {
+      if (!(g == 3 && groups[g] == 1)) out += GroupWords(groups[g]) + " ";
+      out += groups[g] == 1 ? kScaleOne[g] : kScaleMore[g];
+    }
     earlierWords = true;
   }
-  if (out.starts_with("um mil") && !out.starts_with("um milh")) out.erase(0, 3);
   return out;
 }
 

@@ -98,14 +98,14 @@ bool LoadPatternSection(const std::vector<std::string_view>& section, ProsodySta
   for (const std::string_view raw : section) {
     const std::string line = UpperCase(raw);
     if (line.starts_with("HERTZ=")) {
-      if (!ParseInteger(std::string_view(line).substr(6), loaded.hertz) || loaded.hertz <= 0) {
+      if (!ParseInteger(std::string_view(line).substr(6), loaded.hertz)) {
         return Fail(kBadValue + std::string(raw));
       }
     } else if (line.starts_with("TABHERTZ=")) {
       std::string_view rest = std::string_view(line).substr(9);
       for (int& level : loaded.levels) {
         const std::size_t comma = rest.find(',');
-        if (rest.empty() || !ParseInteger(rest.substr(0, comma), level) || level < 0) {
+        if (rest.empty() || !ParseInteger(rest.substr(0, comma), level)) {
           return Fail(kBadValue + std::string(raw));
         }
         rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
@@ -129,8 +129,11 @@ bool LoadPatternSection(const std::vector<std::string_view>& section, ProsodySta
   return true;
 }
 
-// "[XX]word" and the like: the class, two characters from the second.
+}  // namespace
+
 std::string_view TokenClass(std::string_view token) { return token.size() >= 3 ? token.substr(1, 2) : token.substr(std::min<std::size_t>(1, token.size())); }
+
+namespace {
 
 bool FieldFits(const std::string& field, std::string_view klass) { return field.empty() || field == klass; }
 
@@ -144,17 +147,13 @@ const std::string& ContourFor(std::string_view previous, std::string_view curren
   return kFlat;
 }
 
-// The state ComputeTimings carries from line to line.
-struct Timing {
-  std::string previous = "_";
-  std::string current;
-  int factor = 100;
-  std::string contour = "555";
-  std::size_t wordLength = 0;
-  int wordState = 0;
-  double pitchFactor = 1.0;
-  double durationFactor = 1.0;
-};
+// The pitch range the synthesizer accepts, in Hz.
+constexpr long long kLowestPitch = 40;
+constexpr long long kHighestPitch = 1000;
+
+using Timing = TimingState;
+
+std::string PitchLevel(const Timing& t, char digit, const char* position);
 
 // The pitch point of the phoneme at `index`, "position frequency", or empty.
 std::string PitchPoint(Timing& t, const std::vector<std::string>& lines, std::size_t index) {
@@ -167,14 +166,31 @@ std::string PitchPoint(Timing& t, const std::vector<std::string>& lines, std::si
     digit = t.contour[1];
     position = "80";
     t.wordState = 3;
+    // A word stressed on its last phoneme ("amanhã", "café") has no phoneme
+    // left for its end level: both go on the stressed one, so that a
+    // question still rises and a statement still falls there.
+    if (index + 1 >= lines.size() || lines[index + 1].empty()) {
+      const std::string stressed = PitchLevel(t, digit, "0");
+      const std::string end = PitchLevel(t, t.contour[2], "50");
+      return stressed + (!stressed.empty() && !end.empty() ? " " : "") + end;
+    }
   } else if (t.wordState == 3 && (index + 1 >= lines.size() || lines[index + 1].empty())) {
     digit = t.contour[2];
   }
+  return PitchLevel(t, digit, position);
+}
+
+// "position frequency" of a contour digit, or empty for a level of 0.
+std::string PitchLevel(const Timing& t, char digit, const char* position) {
   if (!IsDigit(digit)) return {};
   const int level = State().levels[static_cast<std::size_t>(digit - '0')];
   if (level == 0) return {};
-  const auto frequency = std::max(0LL, static_cast<long long>(level * t.pitchFactor * State().hertz) / 100);
-  return std::string(position) + " " + std::to_string(frequency);
+  // Any level and base are taken; a frequency the synthesizer cannot make
+  // (none below 1 Hz, none outside 40..1000 Hz) gives no point or the
+  // nearest it can make, so that the line is never refused.
+  const auto frequency = static_cast<long long>(level * t.pitchFactor * State().hertz) / 100;
+  if (frequency <= 0) return {};
+  return std::string(position) + " " + std::to_string(std::clamp(frequency, kLowestPitch, kHighestPitch));
 }
 
 // A filler before a pair of phonemes the voice cannot join.
@@ -224,7 +240,9 @@ std::string TimePhoneme(Timing& t, std::string_view line, const std::vector<std:
       }
     }
   }
-  const auto duration = std::max(0LL, static_cast<long long>(d * t.factor * t.durationFactor) / 100);
+  // A duration of the file may be any integer; the synthesizer takes 1 ms
+  // and more.
+  const auto duration = std::max(1LL, static_cast<long long>(d * t.factor * t.durationFactor) / 100);
   std::string out = t.current + " " + std::to_string(duration);
   const std::string point = PitchPoint(t, lines, index);
   if (!point.empty()) out += " " + point;
@@ -253,7 +271,7 @@ bool LoadProsody(std::span<const std::uint8_t> fileBytes) {
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) return Fail(kBadPhoneme + std::string(line));
     DurationEntry entry{Cut(engine_files::Trim(line.substr(0, equals)), 2), 100};
-    if (!ParseInteger(line.substr(equals + 1), entry.milliseconds) || entry.milliseconds < 0) {
+    if (!ParseInteger(line.substr(equals + 1), entry.milliseconds)) {
       ShowEngineMessage(kBadPhoneme + std::string(line));
       entry.milliseconds = 100;
     }
@@ -319,29 +337,49 @@ std::string NextToken(std::string_view text, std::size_t& pos) {
 std::vector<std::string> Tokenize(std::string_view text) {
   std::vector<std::string> tokens{"[--]"};
   std::size_t pos = 0;
+  // A question that opens with a question word ("Onde...?", "De quem...?")
+  // falls at its end where a yes/no question rises: its question mark gets
+  // the class "?Q" instead of "??", so that the patterns can tell the two.
+  int wordsInSentence = 0;
+  bool questionWord = false;
   for (std::string token = NextToken(text, pos); !token.empty(); token = NextToken(text, pos)) {
     if (!IsWordLetter(token.front())) {
-      tokens.push_back("[" + token + "]" + token.front());
+      const bool whQuestion = token == "??" && questionWord;
+      tokens.push_back("[" + (whQuestion ? std::string("?Q") : token) + "]" + token.front());
     } else {
       std::string klass = KeyClass(token);
+      if (wordsInSentence == 0 || (wordsInSentence == 1 && tokens.back().starts_with("[PR]"))) {
+        questionWord = questionWord || klass == "QU";
+      }
+      ++wordsInSentence;
       tokens.push_back("[" + (klass.empty() ? std::string("XX") : klass) + "]" + token);
     }
-    if (token.front() == '!' || token.front() == '.' || token.front() == '?') tokens.emplace_back("[--]");
+    if (token.front() == '!' || token.front() == '.' || token.front() == '?') {
+      tokens.emplace_back("[--]");
+      wordsInSentence = 0;
+      questionWord = false;
+    }
   }
   return tokens;
 }
 
 std::vector<std::string> ApplyProsodyPatterns(const std::vector<std::string>& tokens, bool usePatterns) {
+  std::string previousContour;
+  return ApplyProsodyPatterns(tokens, usePatterns, {}, {}, previousContour);
+}
+
+std::vector<std::string> ApplyProsodyPatterns(const std::vector<std::string>& tokens, bool usePatterns,
+                                              const std::string& before, const std::string& after,
+                                              std::string& previousContour) {
   std::vector<const std::string*> lines;
   for (const std::string& t : tokens) {
     if (!t.empty()) lines.push_back(&t);
   }
   std::vector<std::string> out;
   out.reserve(lines.size());
-  std::string previousContour;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string_view previous = i > 0 ? TokenClass(*lines[i - 1]) : std::string_view();
-    const std::string_view next = i + 1 < lines.size() ? TokenClass(*lines[i + 1]) : std::string_view();
+    const std::string_view previous = i > 0 ? TokenClass(*lines[i - 1]) : std::string_view(before);
+    const std::string_view next = i + 1 < lines.size() ? TokenClass(*lines[i + 1]) : std::string_view(after);
     std::string contour = usePatterns ? ContourFor(previous, TokenClass(*lines[i]), next) : "555";
     if (contour.front() == '?') contour.front() = previousContour.size() >= 3 ? previousContour[2] : '5';
     out.push_back(contour + "|" + (lines[i]->size() > 4 ? lines[i]->substr(4) : std::string()));
@@ -352,9 +390,13 @@ std::vector<std::string> ApplyProsodyPatterns(const std::vector<std::string>& to
 
 std::vector<std::string> ComputeTimings(const std::vector<std::string>& phonemes, double pitchFactor,
                                         double durationFactor) {
-  Timing t;
+  TimingState t;
   t.pitchFactor = pitchFactor;
   t.durationFactor = durationFactor;
+  return ComputeTimings(phonemes, t);
+}
+
+std::vector<std::string> ComputeTimings(const std::vector<std::string>& phonemes, TimingState& t) {
   std::vector<std::string> out;
   out.reserve(phonemes.size() + phonemes.size() / 8);
   for (std::size_t i = 0; i < phonemes.size(); ++i) {

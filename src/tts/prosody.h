@@ -52,11 +52,33 @@ std::string KeyClass(std::string_view word);
 
 // The coded token list ("contour|text" lines) of a token list.
 std::vector<std::string> ApplyProsodyPatterns(const std::vector<std::string>& tokens, bool usePatterns);
+// The same for a stretch of a longer token list: `before` and `after` are the
+// classes of the tokens around it (empty at the list's ends), and
+// previousContour carries the last contour from one stretch to the next.
+std::vector<std::string> ApplyProsodyPatterns(const std::vector<std::string>& tokens, bool usePatterns,
+                                              const std::string& before, const std::string& after,
+                                              std::string& previousContour);
+// "[XX]word" and the like: the class, two characters from the second.
+std::string_view TokenClass(std::string_view token);
+
+// What ComputeTimings carries from one line to the next, so that a long
+// list can be timed in stretches.
+struct TimingState {
+  std::string previous = "_";
+  std::string current;
+  int factor = 100;
+  std::string contour = "555";
+  std::size_t wordLength = 0;
+  int wordState = 0;
+  double pitchFactor = 1.0;
+  double durationFactor = 1.0;
+};
 
 // The MBROLA lines of a phoneme list, including the ";" marker lines and the
 // empty lines that end words.
 std::vector<std::string> ComputeTimings(const std::vector<std::string>& phonemes, double pitchFactor,
                                         double durationFactor);
+std::vector<std::string> ComputeTimings(const std::vector<std::string>& phonemes, TimingState& state);
 
 // The duration of a phoneme name in milliseconds; 100 when not listed.
 int DurationOf(std::string_view name);

@@ -58,6 +58,12 @@ std::size_t ReadBytes() {
   return samples > 0 ? 2 * static_cast<std::size_t>(std::min<int>(samples, kScratchSamples)) : 0;
 }
 
+// The text being spoken, one per engine.
+ClauseStages& Clauses() {
+  static ClauseStages clauses;
+  return clauses;
+}
+
 }  // namespace
 
 const EngineTextStages& DefaultEngineTextStages() {
@@ -72,7 +78,11 @@ const EngineTextStages& DefaultEngineTextStages() {
         files.diphones = diphones;
         return LoadEngineTextFiles(files);
       },
-      ReleaseEngineTextFiles, TextToPhonemeLines};
+      ReleaseEngineTextFiles,
+      [](std::string_view text, double pitchFactor, double durationFactor) {
+        Clauses().Begin(text, pitchFactor, durationFactor);
+      },
+      [](std::vector<std::string>& lines) { return Clauses().Next(lines); }};
   return stages;
 }
 
@@ -121,7 +131,6 @@ double DurationFactor() { return Engine().durationFactor; }
 bool TtsSpeak(std::string_view text) {
   if (Blank(text) || !MbrolaBound()) return true;
   EngineState& e = Engine();
-  const std::vector<std::string> lines = e.stages.lines(text, e.pitchFactor, e.durationFactor);
   // The engine's sound plays unchanged by the speed switches.
   const bool raisedRate = recorded::RaisedRate();
   const bool shortenSpeech = recorded::ShortenSpeech();
@@ -131,20 +140,25 @@ bool TtsSpeak(std::string_view text) {
   bool result = true;
   mbr.reset();
   e.fill = 0;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const bool last = i + 1 == lines.size();
-    if (lines[i].empty() && !last) continue;
-    std::string line = lines[i] + "\r\n";
-    mbr.write(line.data());
-    if (mbr.lastError() != 0) {
-      mbr.reset();
-      result = false;
-    }
-    if (last) mbr.flush();
-    for (std::size_t n = ReadBytes(); n > 0; n = ReadBytes()) {
-      if (e.fill + n >= kPlayBlockBytes) PlayCollected();
-      std::memcpy(e.play.data() + kHeaderBytes + e.fill, e.scratch.data(), n);
-      e.fill += n;
+  e.stages.begin(text, e.pitchFactor, e.durationFactor);
+  std::vector<std::string> lines;
+  for (bool more = true; more;) {
+    more = e.stages.next(lines);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const bool last = !more && i + 1 == lines.size();
+      if (lines[i].empty() && !last) continue;
+      std::string line = lines[i] + "\r\n";
+      mbr.write(line.data());
+      if (mbr.lastError() != 0) {
+        mbr.reset();
+        result = false;
+      }
+      if (last) mbr.flush();
+      for (std::size_t n = ReadBytes(); n > 0; n = ReadBytes()) {
+        if (e.fill + n >= kPlayBlockBytes) PlayCollected();
+        std::memcpy(e.play.data() + kHeaderBytes + e.fill, e.scratch.data(), n);
+        e.fill += n;
+      }
     }
   }
   if (e.fill > 0) {

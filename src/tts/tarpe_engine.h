@@ -18,13 +18,16 @@ inline constexpr const char* kDefaultDatabasePath = "c:\\quiral\\dezizede\\br4";
 inline constexpr const char* kDatabasesKey = "SOFTWARE\\TCTS\\Mbrola\\databases\\";
 
 // The text stages the engine runs: loading and releasing their files, and a
-// text's phoneme lines. Tests put fixture stages in their place.
+// text's phoneme lines clause by clause (begin, then next until it returns
+// false: the lines it gave were the last). Tests put fixture stages in their
+// place.
 struct EngineTextStages {
   // Empty on success, otherwise what failed.
   std::string (*load)(const std::string& rules, const std::string& exceptions, const std::string& abbreviations,
                       const std::string& prosody, const std::string& diphones);
   void (*release)();
-  std::vector<std::string> (*lines)(std::string_view text, double pitchFactor, double durationFactor);
+  void (*begin)(std::string_view text, double pitchFactor, double durationFactor);
+  bool (*next)(std::vector<std::string>& lines);
 };
 const EngineTextStages& DefaultEngineTextStages();
 void ReplaceEngineTextStagesForTests(const EngineTextStages& stages);
@@ -36,7 +39,9 @@ bool TtsStart(const std::string& database, const std::string& rules, const std::
 void TtsSetFactors(double pitchFactor, double durationFactor);
 double PitchFactor();
 double DurationFactor();
-// Speaks a text; false when the library reported an error on one of its lines.
+// Speaks a text clause by clause: each clause's lines go to the library as
+// soon as they are made, so the first sound does not wait for the whole
+// text. False when the library reported an error on one of its lines.
 bool TtsSpeak(std::string_view text);
 bool TtsBusy();
 void TtsStop();

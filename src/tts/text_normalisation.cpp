@@ -6,6 +6,7 @@
 
 #include "tts/engine_characters.h"
 #include "tts/engine_file_lines.h"
+#include "tts/everyday_text.h"
 #include "tts/number_reading.h"
 
 namespace tts {
@@ -119,7 +120,7 @@ std::string ReadWordAt(std::string_view text, std::size_t& pos) {
   const std::size_t start = pos;
   while (pos < text.size() && IsWordLetter(text[pos])) {
     ++pos;
-    while (pos < text.size() && text[pos] == '-') ++pos;
+    if (pos < text.size() && text[pos] == '-') ++pos;  // one hyphen: "a--b" keeps its dash
   }
   const std::string word(text.substr(start, pos - start));
   if (!AllConsonants(word)) return word;
@@ -140,6 +141,7 @@ std::string NormalizeText(std::string_view input) {
   std::string out;
   std::size_t pos = 0;
   while (pos < text.size()) {
+    if (ReadEverydayFormAt(text, pos, out)) continue;
     const char c = text[pos];
     if (c == '-' && pos > 0 && text[pos - 1] == ' ' && IsAt(text, pos + 1, ' ')) {
       out += ',';
@@ -166,6 +168,7 @@ std::string NormalizeText(std::string_view input) {
         ++pos;
       } else if (!marked.empty()) {
         out += marked;
+        if (!IsAt(text, pos + 1, ' ')) out += ' ';  // "nº5" is two words
         ++pos;
       } else {
         out += word;

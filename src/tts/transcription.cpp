@@ -112,6 +112,13 @@ void PunctuationPauseLine(char c, std::vector<std::string>& out) {
 std::vector<std::string> Transcribe(const std::vector<std::string>& codedTokens) {
   std::vector<std::string> out;
   out.reserve(codedTokens.size() * 8 + 1);
+  TranscribeTokens(codedTokens, out);
+  out.emplace_back("__");
+  LinkWords(out);
+  return out;
+}
+
+void TranscribeTokens(const std::vector<std::string>& codedTokens, std::vector<std::string>& out) {
   for (const std::string& line : codedTokens) {
     out.push_back(";" + line);
     std::string w = line.size() > 4 ? UpperCase(std::string_view(line).substr(4)) : std::string();
@@ -126,9 +133,6 @@ std::vector<std::string> Transcribe(const std::vector<std::string>& codedTokens)
       ApplyNrlRules(w, stress, out);
     }
   }
-  out.emplace_back("__");
-  LinkWords(out);
-  return out;
 }
 
 void LinkWords(std::vector<std::string>& lines) {

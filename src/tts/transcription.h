@@ -34,6 +34,9 @@ void ReleaseTranscriptionData();
 // word, "_," and the like for punctuation, "__" for a sentence boundary and a
 // last "__".
 std::vector<std::string> Transcribe(const std::vector<std::string>& codedTokens);
+// The marker, phoneme and pause lines of the tokens, appended to out, without
+// the closing "__" and the linking pass that Transcribe adds.
+void TranscribeTokens(const std::vector<std::string>& codedTokens, std::vector<std::string>& out);
 
 // Replaces an upper-case word by its exception; a final S or M not found is
 // taken off, looked up again and put back.

@@ -72,6 +72,10 @@ int FindStressPosition(std::string_view input) {
       case Scan::AfterVowel:
         if (c == 'u') {
           state = Scan::AfterVowelU;
+        } else if (c == 'i' && p > 1 && IsAEO(word[static_cast<std::size_t>(p - 2)])) {
+          // An i between vowels closes the diphthong before it: "maio", "praia", "meio".
+          r = p - 1;
+          state = Scan::Stop;
         } else if (IsPlainVowel(c)) {
           r = p;
           state = Scan::Stop;

@@ -1,9 +1,9 @@
 // Speed of the built-in engine on the shipped data: the synthesizer library
 // alone on the phoneme lines of a long text, the whole path from text to
 // queued samples (TtsSpeak, played on the headless device in virtual time),
-// and the time from the start of a 5000-character text to its first block
-// handed to the WAV output. "x_real_time" is the seconds of speech made per
-// second of computing; the goal is at least 300.
+// and the time from the start of a text (5000 characters, and a million) to
+// its first block handed to the WAV output. "x_real_time" is the seconds of
+// speech made per second of computing; the goal is at least 300.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -90,28 +90,35 @@ void BM_TextToQueuedSamples(benchmark::State& state) {
 BENCHMARK(BM_TextToQueuedSamples)->Unit(benchmark::kMillisecond);
 
 // What TtsSpeak does before its first PlayWavBuffer: the text stages on the
-// whole text, then lines written and read until 16000 bytes are collected.
-void BM_FirstBlockOf5000Characters(benchmark::State& state) {
+// first clauses, their lines written and read until 16000 bytes are
+// collected. The argument is the text's length in characters: the time
+// should not grow with it (the goal is at most 100 ms).
+void BM_FirstBlock(benchmark::State& state) {
   StartEngine();
-  const std::string text = Text(5000);
+  const std::string text = Text(static_cast<std::size_t>(state.range(0)));
   const tts::MbrolaEntryPoints& mbr = tts::Mbrola();
   std::vector<short> buffer(16000);
+  tts::ClauseStages stages;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    const std::vector<std::string> lines = tts::TextToPhonemeLines(text, 1.0, 0.8);
+    stages.Begin(text, 1.0, 0.8);
     mbr.reset();
     std::size_t fill = 0;
-    for (std::size_t i = 0; i < lines.size() && fill < 16000; ++i) {
-      std::string line = lines[i] + "\r\n";
-      mbr.write(line.data());
-      for (int n; fill < 16000 && (n = mbr.read(buffer.data(), 16000)) > 0;) fill += 2 * static_cast<std::size_t>(n);
+    std::vector<std::string> lines;
+    for (bool more = true; more && fill < 16000;) {
+      more = stages.Next(lines);
+      for (std::size_t i = 0; i < lines.size() && fill < 16000; ++i) {
+        std::string line = lines[i] + "\r\n";
+        mbr.write(line.data());
+        for (int n; fill < 16000 && (n = mbr.read(buffer.data(), 16000)) > 0;) fill += 2 * static_cast<std::size_t>(n);
+      }
     }
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     state.SetIterationTime(took.count());
     benchmark::DoNotOptimize(fill);
   }
 }
-BENCHMARK(BM_FirstBlockOf5000Characters)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstBlock)->Arg(5000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

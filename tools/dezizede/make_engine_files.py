@@ -152,23 +152,34 @@ KEY_WORDS = {
 
 # previous|current|next = contour (the pitch levels of the word's start, its
 # stressed vowel and its end). Classes of punctuation are the mark written
-# twice; ".-" is an ellipsis, "--" a sentence boundary. First match wins.
+# twice; ".-" is an ellipsis, "--" a sentence boundary, "?Q" the question mark
+# of a question that opens with a question word. First match wins.
+# Every word that carries meaning gets a pitch accent on its stressed vowel
+# (a rise from its start and a fall to its end), the first of a sentence the
+# highest; small words stay low; the last word gives the sentence its tune.
 PATTERNS = [
+    # A pause keeps the level the word before it ended on ("?" takes it), so
+    # that the voice is not drawn back towards the middle as the word ends.
+    ('', '..', '', '?00'), ('', '!!', '', '?00'), ('', '??', '', '?00'), ('', '?Q', '', '?00'),
+    ('', ',,', '', '?00'), ('', ';;', '', '?00'), ('', '::', '', '?00'), ('', '.-', '', '?00'),
+    ('', '--', '', '?00'),
     ('', '', '..', '541'),   # the last word of a statement falls
-    ('', '', '!!', '481'),   # an exclamation: high stress, deep fall
-    ('', '', '??', '?49'),   # a question rises on its last word
-    ('', '', ',,', '546'),   # before a comma (lists, clauses): a slight rise
-    ('', '', ';;', '546'),
+    ('', '', '!!', '591'),   # an exclamation: high stress, deep fall
+    ('', '', '?Q', '571'),   # a question with a question word falls at its end
+    ('', '', '??', '?49'),   # a yes/no question rises on its last word
+    ('', '', ',,', '457'),   # before a comma (lists, clauses): a rise that goes on
+    ('', '', ';;', '457'),
     ('', '', '::', '545'),
-    ('', '', '.-', '544'),   # an ellipsis leaves the voice suspended
-    ('--', 'QU', '', '676'), # a question word opening the sentence
-    ('', 'QU', '', '565'),
+    ('', '', '.-', '555'),   # an ellipsis leaves the voice suspended
+    ('--', 'QU', '', '696'), # a question word opening the sentence
+    ('PR', 'QU', '', '686'), # ... after a preposition ("de onde")
+    ('', 'QU', '', '575'),
     ('', 'AR', '', '444'),
     ('', 'PR', '', '444'),
     ('', 'PN', '', '444'),
-    ('', 'CJ', '', '555'),
-    ('--', '', '', '565'),   # the first word starts a little high
-    ('', '', '', '555'),
+    ('', 'CJ', '', '444'),
+    ('--', '', '', '574'),   # the first word: the highest accent
+    ('', '', '', '463'),     # every other word: an accent on its stress
 ]
 HERTZ = 100
 LEVELS = [0, 70, 80, 88, 94, 100, 106, 113, 122, 132]  # percent of HERTZ for digits 0..9

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -122,7 +123,10 @@ TEST_F(ProsodyTest, TokensAndTheirClasses) {
   const std::pair<const char*, Lines> cases[] = {
       {"Ol\xE1, mundo.", {"[--]", "[XX]Ol\xE1", "[,,],", "[XX]mundo", "[..].", "[--]"}},
       {"Ent\xE3o... ", {"[--]", "[XX]Ent\xE3o", "[.-].", "[--]"}},
-      {"que casa?", {"[--]", "[QU]que", "[XX]casa", "[??]?", "[--]"}},
+      // A question that opens with a question word (after a preposition too)
+      // ends in "?Q"; a yes/no question, with one later on, in "??".
+      {"que casa?", {"[--]", "[QU]que", "[XX]casa", "[?Q]?", "[--]"}},
+      {"de que? casa que?", {"[--]", "[PR]de", "[QU]que", "[?Q]?", "[--]", "[XX]casa", "[QU]que", "[??]?", "[--]"}},
       {"a(b)!", {"[--]", "[XX]a", "[((](", "[XX]b", "[))])", "[!!]!", "[--]"}},
       {"guarda-chuva", {"[--]", "[XX]guarda", "[--]-", "[XX]chuva"}},
       {"  ", {"[--]"}},
@@ -153,10 +157,13 @@ TEST_F(ProsodyTest, TimingsPitchAndFillers) {
   };
   const std::string fourteen = ";555|abcdefghijklm";  // 13 letters: L = 14
   const Case cases[] = {
-      // The stressed a of a short word: 100 x 145 % x 0.8 = 116, at 80 % the level of c2.
-      {{";585|pa", "p", ">a", ""}, 1.0, 0.8, {";pa", "p 80 50 115", "a 116 80 184", ""}},
+      // The stressed a of a short word: 100 x 145 % x 0.8 = 116; as the word's
+      // last phoneme it takes the level of c2 at its start and c3 at its middle.
+      {{";585|pa", "p", ">a", ""}, 1.0, 0.8, {";pa", "p 80 50 115", "a 116 0 184 50 115", ""}},
+      // Stressed before its end, the a takes c2 at 80 %.
+      {{";585|pab", "p", ">a", "b", ""}, 1.0, 0.8, {";pab", "p 80 50 115", "a 116 80 184", "b 116 50 115", ""}},
       // c3 on the last phoneme once the stress has passed; level 0 gives no point.
-      {{";501|pab", "p", ">a", "b", ""}, 1.0, 1.0, {";pab", "p 100 50 115", "a 145 80 0", "b 145 50 23", ""}},
+      {{";501|pab", "p", ">a", "b", ""}, 1.0, 1.0, {";pab", "p 100 50 115", "a 145 80 0", "b 145 50 40", ""}},  // 23 Hz: the lowest the synthesizer makes
       {{fourteen, "b", ">a", "b", ""}, 1.0, 1.0, {";abcdefghijklm", "b 80 50 115", "a 145 80 115", "b 145 50 115", ""}},
       {{fourteen, "b", ">a", "\xA8" "b", ""}, 1.0, 1.0, {";abcdefghijklm", "b 80 50 115", "a 145 80 115", "b 100 50 115", ""}},
       {{";555|abcdefghij", "b", ""}, 1.0, 1.0, {";abcdefghij", "b 90 50 115", ""}},
@@ -177,6 +184,33 @@ TEST_F(ProsodyTest, TimingsPitchAndFillers) {
   ASSERT_TRUE(tts::LoadDiphoneList(Bytes("_ a\na y\nr2 _\n")));
   EXPECT_EQ(tts::ComputeTimings({";555|ac", "a", "c", "r2", "b"}, 1.0, 1.0),
             (Lines{";ac", "a 100 50 115", "y 50", "c 100", "_ 50", "r2 100", "_ 50", "b 100"}));
+}
+
+// HERTZ, the levels and the durations take any integer; what the synthesizer
+// could not make is mended in the lines: no pitch point for a frequency of 0
+// or less, at least 1 ms for a phoneme.
+TEST_F(ProsodyTest, AnyIntegerIsTakenAndTheLinesStaySpeakable) {
+  const std::string head = "[DURA\xC7\xC3O]\na=-5\nb=0\n[CHAVES]\nque=qu\n[PROS\xD3" "DIA]\n";
+  struct Case {
+    std::string settings;
+    int hertz;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"HERTZ=0\nTABHERTZ=0,10,20,30,40,50,60,70,80,90\n", 0, {";ab", "a 1", "b 1", ""}},
+      {"HERTZ=-100\nTABHERTZ=0,10,20,30,40,50,60,70,80,90\n", -100, {";ab", "a 1", "b 1", ""}},
+      {"HERTZ=200\nTABHERTZ=0,10,20,30,40,-50,60,70,80,90\n", 200, {";ab", "a 1", "b 1", ""}},
+      {"HERTZ=200\nTABHERTZ=0,10,20,30,40,5000,60,70,80,90\n", 200, {";ab", "a 1 50 1000", "b 1 0 1000 50 1000", ""}},
+  };
+  for (const Case& c : cases) {
+    backend_->ClearLog();
+    ASSERT_TRUE(tts::LoadProsody(Bytes(head + c.settings))) << c.settings;
+    EXPECT_TRUE(Messages().empty()) << c.settings;
+    EXPECT_EQ(tts::Hertz(), c.hertz);
+    EXPECT_EQ(tts::DurationOf("a"), -5);
+    ASSERT_TRUE(tts::LoadDiphoneList(Bytes("_ a\na b\n")));
+    EXPECT_EQ(tts::ComputeTimings({";555|ab", "a", ">b", ""}, 1.0, 1.0), c.lines) << c.settings;
+  }
 }
 
 TEST_F(ProsodyTest, DiphoneListFile) {
@@ -208,6 +242,37 @@ TEST_F(ProsodyTest, ShippedFilesMakeMbrolaLines) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), ";dois"), lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(), ";mil"), lines.end());
   EXPECT_EQ(lines.back(), "_ 200");
+  tts::ReleaseEngineTextFiles();
+}
+
+// The frequency of the last pitch point on a phoneme (not a pause).
+int LastVoicedFrequency(const Lines& lines) {
+  for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+    std::istringstream in(*it);
+    std::string name;
+    std::vector<int> values;
+    in >> name;
+    for (int v; in >> v;) values.push_back(v);
+    if (name.empty() || name.front() == '_' || name.front() == ';' || values.size() < 3) continue;
+    return values.back();
+  }
+  return 0;
+}
+
+// On the shipped files a yes/no question ends at least 15 % above the same
+// words said as a statement, whichever syllable its last word stresses, and
+// a question that opens with a question word falls at its end.
+TEST_F(ProsodyTest, ShippedQuestionsRiseAndWhQuestionsFall) {
+  ASSERT_EQ(tts::LoadEngineTextFiles(tts::EngineFilesFromSettings()), "");
+  for (const char* words : {"Voc\xEA vem amanh\xE3", "Ele gosta de caf\xE9", "Voc\xEA vem", "Voc\xEA quer mais \xE1gua",
+                            "Voc\xEA gosta de m\xFAsica"}) {
+    const int question = LastVoicedFrequency(tts::TextToPhonemeLines(std::string(words) + "?", 1.0, 1.0));
+    const int statement = LastVoicedFrequency(tts::TextToPhonemeLines(std::string(words) + ".", 1.0, 1.0));
+    EXPECT_GE(question * 100, statement * 115) << words;
+  }
+  const int yesNo = LastVoicedFrequency(tts::TextToPhonemeLines("Voc\xEA mora?", 1.0, 1.0));
+  const int wh = LastVoicedFrequency(tts::TextToPhonemeLines("Onde voc\xEA mora?", 1.0, 1.0));
+  EXPECT_LT(wh * 115, yesNo * 100);
   tts::ReleaseEngineTextFiles();
 }
 

@@ -34,7 +34,11 @@ struct FixtureStages {
               return loadProblem;
             },
             [] { calls.push_back("release"); },
-            [](std::string_view, double, double) { return lines; }};
+            [](std::string_view, double, double) {},
+            [](std::vector<std::string>& out) {
+              out = lines;
+              return false;
+            }};
   }
 };
 

@@ -50,7 +50,7 @@ TEST_F(TextNormalisationTest, NormalisesTexts) {
       {"3a. vez", "terceira  vez"},
       {"3000\xBA", "tr\xEAs mil  "},                     // 2000 and more: the cardinal
       {"1234567890123456", "cento e vinte e tr\xEAs trilh\xF5" "es quatrocentos e cinq\xFC" "enta e seis bilh\xF5"
-                           "es setecentos e oitenta e nove milh\xF5" "es doze mil e trezentos e quarenta e cinco seis "},
+                           "es setecentos e oitenta e nove milh\xF5" "es doze mil trezentos e quarenta e cinco seis "},
       {"Sr. Silva", "senhor Silva"},
       {"o Sr.", "o Sr."},                                // at the very end: no space after the period
       {"p. ex. isto", "por exemplo isto"},
@@ -58,6 +58,8 @@ TEST_F(TextNormalisationTest, NormalisesTexts) {
       {"CBF", " s\xEA" "b\xEA\xE9" "fe"},                // no vowel: spelled
       {"RJ.", "RJ."},                                    // an abbreviation stays for the period
       {"guarda-chuva", "guarda-chuva"},
+      {"a--b", "a- tra\xE7o b\xEA"},                   // one hyphen joins the word; the next is a dash
+      {"n\xBA" "5", "n\xFAmero cinco "},                // the expansion and the number stay two words
       {"a - e", "a , e"},
       {"a.e", "a ponto e"},
       {"Ent\xE3o...", "Ent\xE3o... "},
@@ -74,7 +76,7 @@ TEST_F(TextNormalisationTest, CardinalsAndOrdinals) {
   const std::pair<std::uint64_t, const char*> cardinals[] = {
       {0, "zero"}, {1, "um"}, {15, "quinze"}, {21, "vinte e um"}, {100, "cem"}, {101, "cento e um"},
       {110, "cento e dez"}, {200, "duzentos"}, {1000, "mil "}, {1001, "mil e um"},
-      {1234, "mil e duzentos e trinta e quatro"}, {2000000, "dois milh\xF5" "es "},
+      {1234, "mil duzentos e trinta e quatro"}, {1200, "mil e duzentos"}, {2001000, "dois milh\xF5" "es e mil "}, {2000000, "dois milh\xF5" "es "},
       {1000001, "um milh\xE3o e um"}, {1000000000000, "um trilh\xE3o "},
   };
   for (const auto& [value, words] : cardinals) EXPECT_EQ(tts::CardinalToWords(value), words) << value;

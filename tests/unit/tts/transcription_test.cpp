@@ -53,6 +53,9 @@ TEST_F(TranscriptionTest, FindsTheStressedLetter) {
       {"caju", 4},    {"bom", 2},      {"sim", 2},     {"falar", 4},  {"hist\xF3ria", 5},
       {"\xE1gua", 1}, {"\xF3rf\xE3o", 4},  // the first accent met from the end
       {"cbf", 0},      {"", 0},        {"s", 0},
+      // An i between vowels closes the diphthong before it, which takes the stress.
+      {"maio", 2},    {"MAIO", 2},     {"praia", 3},   {"meio", 2},   {"ideia", 3},   {"rio", 2},
+      {"saiu", 3},
   };
   for (const auto& [word, position] : cases) EXPECT_EQ(tts::FindStressPosition(word), position) << word;
 }
@@ -116,6 +119,16 @@ TEST_F(TranscriptionTest, MarksTheStressedPhonemeOnce) {
   ASSERT_EQ(marked.size(), 301u);
   EXPECT_EQ(marked[0], ">a");
   EXPECT_EQ(std::count(marked.begin(), marked.end(), ">a"), 1);  // never again, however long
+}
+
+// An "&" at an output's edge ends a phoneme that is empty: an empty line,
+// which the timing reads as the end of a word.
+TEST_F(TranscriptionTest, AmpersandAtAnEdgeGivesAnEmptyLine) {
+  Load(WithIdentity("(X)=k&|\n(Y)=&s|\n(W)=u&&w|\n"));
+  EXPECT_EQ(Apply("XA", 0), (Lines{"k", "", "a", ""}));
+  EXPECT_EQ(Apply("AY", 0), (Lines{"a", "", "s", ""}));
+  EXPECT_EQ(Apply("W", 0), (Lines{"u", "", "w", ""}));
+  EXPECT_EQ(Apply("AY", 2), (Lines{"a", ">", "s", ""}));  // the mark comes before the "&"
 }
 
 TEST_F(TranscriptionTest, RulesFileFormat) {
@@ -227,6 +240,7 @@ TEST_F(TranscriptionTest, ShippedRulesReadWords) {
       {"t\xE1xi", "t >a k s i"},            {"muitos", "m >u i~ t U s2"},
       {"de", "dZ I"},                       {"sim", "s i~"},
       {"homens", ">o m e~ j~ s2"},          {"ling\xFCi\xE7" "a", "l i~ g w >i s 6"},
+      {"maio", "m >a j U"},                 {"praia", "p r >a j 6"},   // an i between vowels is a glide
   };
   for (const auto& [word, expected] : cases) {
     Lines lines;
