@@ -38,6 +38,8 @@ enum MessageId : std::uint32_t {
   kMsgSpeechStopped = 1123,
   kMsgEngineWake = 2980,
   kMsgSpeechNotice = 40,  // a = SpeechNotice, b = the text's number (speech/speech_service.h)
+  kMsgBrailleKey = 41,     // a = BrailleKey, b = its value (braille/braille_display.h)
+  kMsgBrailleChanged = 42, // the braille display's number of cells changed
 };
 
 struct Rect {
