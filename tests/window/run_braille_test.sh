@@ -2,10 +2,12 @@
 # The real stopwatch and a real brltty: a private brltty started here (no
 # screen driver, its virtual braille driver connected to this test's own
 # socket, BrlAPI on a private address without authentication), the program in
-# an Xvfb display with keys typed by xdotool. What the display shows is read
+# an Xvfb display with keys typed by xdotool. The program starts first, with
+# no brltty: its trace says so, and it finds brltty once that is started. What the display shows is read
 # from the virtual driver's lines: after "Sua opcao", after typing into the
-# line editor, after a routing key, and in screen review mode; the comment
-# typed (and corrected through the routing key) is then saved.
+# line editor, after a routing key, and in screen review mode; then brltty is
+# stopped and started again, and the display shows the line once more; the
+# comment typed (and corrected through the routing key) is then saved.
 # Exit 77 (skipped) only when Xvfb is absent.
 #   run_braille_test.sh TEMBRIKA DRIVE_C WORK_FOLDER
 set -u
@@ -32,13 +34,6 @@ begin_session
 setxkbmap -display "$DISPLAY" -rules evdev -model pc105 -layout us 2>/dev/null ||
   setxkbmap -display "$DISPLAY" -layout us 2>/dev/null || true
 
-# The virtual display, then brltty connected to it.
-python3 "$here/virtual_braille_display.py" "$work/vr.sock" "$work/vr.log" "$work/vr.cmd" 40 \
-  >"$work/display.log" 2>&1 &
-display_pid=$!
-for _ in $(seq 1 50); do [ -S "$work/vr.sock" ] && break; sleep 0.1; done
-[ -S "$work/vr.sock" ] || fail "the virtual braille display did not start ($(cat "$work/display.log"))"
-
 # A BrlAPI address of our own: a local socket number nobody uses.
 api_dir=/var/lib/BrlAPI
 mkdir -p "$api_dir"
@@ -49,12 +44,34 @@ for n in $(seq 61 99); do
   break
 done
 [ -n "$api" ] || fail "no free BrlAPI address among :61..:99"
-brltty -n -e -q -b vr -d "client:$work/vr.sock" -x no -s no -p none -f /dev/null \
-  -A "auth=none,host=:$api" -L "$work/brltty.log" >"$work/brltty.out" 2>&1 &
-brltty_pid=$!
 api_socket="$api_dir/$api"
-for _ in $(seq 1 100); do [ -S "$api_socket" ] && break; sleep 0.1; done
-[ -S "$api_socket" ] || fail "brltty did not open its BrlAPI socket ($(tail -5 "$work/brltty.out"))"
+
+# The virtual display, then brltty connected to it (vr.log gathers the lines
+# of every display started).
+start_braille() {
+  rm -f "$work/vr.sock"
+  python3 "$here/virtual_braille_display.py" "$work/vr.sock" "$work/vr.log" "$work/vr.cmd" 40 \
+    >>"$work/display.log" 2>&1 &
+  display_pid=$!
+  for _ in $(seq 1 50); do [ -S "$work/vr.sock" ] && break; sleep 0.1; done
+  [ -S "$work/vr.sock" ] || fail "the virtual braille display did not start ($(cat "$work/display.log"))"
+  brltty -n -e -q -b vr -d "client:$work/vr.sock" -x no -s no -p none -f /dev/null \
+    -A "auth=none,host=:$api" >>"$work/brltty.out" 2>&1 &
+  brltty_pid=$!
+  for _ in $(seq 1 100); do [ -S "$api_socket" ] && break; sleep 0.1; done
+  [ -S "$api_socket" ] || fail "brltty did not open its BrlAPI socket ($(tail -5 "$work/brltty.out"))"
+}
+
+# brltty and its display go away (stopped by their process ids).
+stop_braille_now() {
+  kill "$brltty_pid" "$display_pid" 2>/dev/null
+  wait "$brltty_pid" "$display_pid" 2>/dev/null
+  brltty_pid=
+  display_pid=
+  rm -f "$api_socket" "$api_dir/.$api"
+}
+
+: >"$work/vr.log"
 
 export TALIRA_DRIVE_C=$drive_c
 export SDL_AUDIODRIVER=dummy
@@ -120,9 +137,14 @@ route() {
   printf 'Route %d\n' "$(($1 - 1))" >"$work/vr.cmd.new" && mv "$work/vr.cmd.new" "$work/vr.cmd"
 }
 
+# The program starts before brltty: it runs without the display and its
+# trace says why; brltty started afterwards is found within the retry interval.
 (cd "$work" && exec "$program" braille.tpo) >"$work/app.log" 2>&1 &
 app_pid=$!
 focus_window
+for _ in $(seq 1 100); do grep -q "^braille-display	no brltty: " "$work/app.log" && break; sleep 0.1; done
+grep -q "^braille-display	no brltty: " "$work/app.log" || fail "the trace does not say that there is no brltty"
+start_braille
 shown "Sua opcao" 10 "the command prompt"
 
 # A comment: "a" files the time under A and opens the line editor.
@@ -145,15 +167,27 @@ shown "comente:" 1 "screen review on the line above"
 route 5
 shown "comente:" 5 "the review position routed to the fifth cell"
 
-# Back to the editor, the comment filed, F2 saves and ends.
+# Back to the editor.
 press Escape
 shown "voXlta" 4 "the editor again after review"
+
+# brltty goes away: the program goes on as before; a new brltty is found
+# within the retry interval and shows the line as it is now.
+stop_braille_now
+press End s
+start_braille
+mark=$(wc -l <"$work/vr.log")
+shown "voXltas" 8 "the line after brltty came back"
+
+# The comment filed, F2 saves and ends.
 press Return F2
 await_exit 60
 [ "$app_status" -eq 0 ] || fail "F2: exit code $app_status, expected 0"
 comment=$(sed -n 3p "$work/braille.tpo" | tr -d '\r')
-[ "$comment" = "voXlta" ] || fail "the comment saved is \"$comment\", not \"voXlta\""
+[ "$comment" = "voXltas" ] || fail "the comment saved is \"$comment\", not \"voXltas\""
 grep -q "braille-display	display taken: 40 cells" "$work/app.log" ||
   fail "the trace does not say the display was taken: $(grep braille-display "$work/app.log")"
-echo "brltty's display showed the prompt, the comment as typed, the routed caret and screen review"
+grep -q "braille-display	brltty went away" "$work/app.log" ||
+  fail "the trace does not say brltty went away: $(grep braille-display "$work/app.log")"
+echo "brltty's display showed the prompt, the comment as typed, the routed caret, screen review, and the line again after brltty came back"
 exit 0
