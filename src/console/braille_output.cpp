@@ -1,7 +1,8 @@
 // The braille display: the screen row that holds the cursor (or the review
 // position), in windows the display's width that follow it, the cursor
-// marked; the display's keys pan the window, route the line editor's caret
-// or the review position, and type characters.
+// marked; the display's keys pan the window along the row or to the rows
+// around it (until the cursor moves), route the line editor's caret or the
+// review position, and type characters.
 #include <algorithm>
 
 #include "console/console_internal.h"
@@ -47,6 +48,7 @@ std::string BrailleWindowText(std::string_view row, int start, int cells) {
 void HandleBrailleChanged() {
   g_output.shown = false;
   g_output.panned = false;
+  g_output.lineMoved = false;
   RefreshBraille();
 }
 
@@ -63,16 +65,31 @@ void HandleBrailleKey(std::uintptr_t key, std::uintptr_t value) {
       break;
     case platform::kBrailleKeyPanRight:
       // Only as far as the row has text, or the cursor.
-      if (o.focusRow >= 0 && o.start + cells <= std::max(LastTextColumn(o.focusRow), o.focusColumn)) {
+      if (o.focusRow >= 0 && o.start + cells <= (o.lineMoved ? LastTextColumn(o.shownRow)
+                                                              : std::max(LastTextColumn(o.focusRow), o.focusColumn))) {
         o.start += cells;
         o.panned = true;
       }
       break;
+    case platform::kBrailleKeyLineUp:
+    case platform::kBrailleKeyLineDown: {
+      // Another row of the screen, from its start, until the cursor moves.
+      const int from = o.lineMoved ? o.shownRow : o.focusRow;
+      const int to = from + (key == platform::kBrailleKeyLineUp ? -1 : 1);
+      if (from >= 0 && to >= 0 && to < kRows) {
+        o.shownRow = to;
+        o.lineMoved = to != o.focusRow;
+        o.start = o.lineMoved ? 0 : BrailleWindowStart(o.focusColumn, cells);
+        o.panned = o.lineMoved;
+      }
+      break;
+    }
     case platform::kBrailleKeyRoute: {
       // Only a reader of the keys that knows the routing key is given it.
       if (o.routingScopes == 0 || value >= static_cast<std::uintptr_t>(cells) || o.focusRow < 0) break;
       if (FreeQueueSlots() < 2) break;
-      o.route = BrailleRoute{std::min(o.start + static_cast<int>(value), kColumns) + 1, o.focusRow + 1};
+      o.route = BrailleRoute{std::min(o.start + static_cast<int>(value), kColumns) + 1,
+                             (o.lineMoved ? o.shownRow : o.focusRow) + 1};
       QueueCode(0);
       QueueCode(kBrailleRoutingCode);
       break;
@@ -106,10 +123,13 @@ void RefreshBraille() {
     o.focusRow = row;
     o.focusColumn = column;
     o.panned = false;
+    o.lineMoved = false;
   }
   if (!o.panned) o.start = BrailleWindowStart(column, cells);
-  const std::string text = BrailleWindowText(GridRow(row), o.start, cells);
-  const int cursor = column >= o.start && column < o.start + cells ? column - o.start : -1;
+  const int shownRow = o.lineMoved ? o.shownRow : row;
+  const std::string text = BrailleWindowText(GridRow(shownRow), o.start, cells);
+  const int cursor =
+      shownRow == row && column >= o.start && column < o.start + cells ? column - o.start : -1;
   if (o.shown && text == o.shownCells && cursor == o.shownCursor) return;
   o.shown = true;
   o.shownCells = text;

@@ -165,6 +165,8 @@ std::uint8_t BrailleCell(int dots);  // the table's character for dots 0..63
 struct BrailleOutputState {
   int start = 0;            // first column (0-based) of the window shown
   bool panned = false;      // the user moved the window away from the cursor
+  bool lineMoved = false;   // ... to another row (shownRow)
+  int shownRow = 0;
   int focusRow = -1;        // the position the window follows (0-based), at the last refresh
   int focusColumn = -1;
   bool reviewFocus = false; // SetBrailleFocus in force

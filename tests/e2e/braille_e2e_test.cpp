@@ -45,6 +45,7 @@ struct ShownCase {
   std::string after;  // the key after which the display is read
   int cells;
   std::string shown;
+  int nth = 1;  // after the nth delivery of that key
 };
 
 TEST_F(StopwatchE2E, WhatTheBrailleDisplayShows) {
@@ -71,6 +72,12 @@ TEST_F(StopwatchE2E, WhatTheBrailleDisplayShows) {
        "comente:|9"},
       {"leaving review mode: the editor's caret again", "a \"uma casa\" Ctrl+Alt+F9 Up Esc Enter F2", "Esc", 40,
        "uma casa|9"},
+      {"the line above, without the cursor", "F7 F7 LineUp F2", "LineUp", 40, "Tempo|"},
+      {"two lines above", "F7 F7 LineUp LineUp F2", "LineUp", 40, "j\xC3\xA1...|", 2},
+      {"back down to the cursor's line", "F7 F7 LineUp LineDown F2", "LineDown", 40, "Sua opcao|10"},
+      {"a key the program takes brings the cursor's line back", "F7 F7 LineUp F4 F2", "F4", 40, "Sua opcao|10"},
+      {"no line above the first", "LineUp LineUp LineUp LineUp LineUp LineUp LineUp LineUp LineUp LineUp F2",
+       "LineUp", 40, "*****  *****  *   *  ****   ****   *****|", 10},
       {"no display: nothing is shown", "F7 F2", "F7", 0, "<nothing shown>"},
   };
   for (const ShownCase& c : cases) {
@@ -88,7 +95,7 @@ TEST_F(StopwatchE2E, WhatTheBrailleDisplayShows) {
       }
       EXPECT_EQ(first, c.shown);
     } else {
-      EXPECT_EQ(ShownAfter(run.log, c.after), c.shown);
+      EXPECT_EQ(ShownAfter(run.log, c.after, c.nth), c.shown);
     }
   }
 }

@@ -20,6 +20,8 @@ enum BrailleKey : std::uintptr_t {
   kBrailleKeyRoute = 3,     // b = the routing key's cell, 0 for the leftmost
   kBrailleKeyType = 4,      // b = a cp1252 character typed on the display's keyboard
                             //     (8 Backspace, 9 Tab, 13 Enter, 27 Esc among them)
+  kBrailleKeyLineUp = 5,    // the window moves to the line above
+  kBrailleKeyLineDown = 6,  // ... to the line below
 };
 
 class BrailleDisplay {

@@ -46,7 +46,8 @@ struct ScriptItem {
 //   Ctrl+ Alt+ Shift+  modifiers, combinable: Ctrl+Alt+F9, Shift+Ins, Ctrl+a
 //   chord:fd         letter keys pressed together, then released ("_" is the space bar)
 //   @2024-05-20T14:03:09.57   sets the clock;  +90s +250ms +5m +2h +1d  advance it
-//   PanLeft PanRight Route:N   the braille display's panning keys and the routing key over cell N (from 1)
+//   PanLeft PanRight LineUp LineDown Route:N   the braille display's panning and line keys, and the
+//                    routing key over cell N (from 1)
 //   Brl:c            c typed on the braille display's keyboard (one character, or Enter Backspace Tab Esc Space)
 //   !token           delivered at the program's next wait of any kind
 // Appends to out; false with a message naming the first bad token (nothing appended then).

@@ -210,15 +210,20 @@ Message BrailleKeyMessage(BrailleKey key, std::uintptr_t value) {
   return msg;
 }
 
-// The braille display's keys: PanLeft, PanRight, Route:N (the routing key
-// over cell N, from 1) and Brl:c (c typed on the display's keyboard: one
+// The braille display's keys: PanLeft, PanRight, LineUp, LineDown, Route:N
+// (the routing key over cell N, from 1) and Brl:c (c typed on the display's keyboard: one
 // character, or Enter, Backspace, Tab, Esc, Space). False when the token is
 // none of them; a malformed one is then refused as an unknown key.
 bool ParseBrailleKey(std::string_view token, ScriptItem& item) {
-  if (EqualNoCase(token, "PanLeft") || EqualNoCase(token, "PanRight")) {
-    item.messages.push_back(
-        BrailleKeyMessage(EqualNoCase(token, "PanLeft") ? kBrailleKeyPanLeft : kBrailleKeyPanRight, 0));
-    return true;
+  static constexpr std::pair<const char*, BrailleKey> kMoves[] = {{"PanLeft", kBrailleKeyPanLeft},
+                                                                   {"PanRight", kBrailleKeyPanRight},
+                                                                   {"LineUp", kBrailleKeyLineUp},
+                                                                   {"LineDown", kBrailleKeyLineDown}};
+  for (const auto& [name, key] : kMoves) {
+    if (EqualNoCase(token, name)) {
+      item.messages.push_back(BrailleKeyMessage(key, 0));
+      return true;
+    }
   }
   if (StartsWithNoCase(token, "Route:")) {
     const std::string_view digits = token.substr(6);

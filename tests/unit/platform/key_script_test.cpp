@@ -176,7 +176,8 @@ TEST(KeyScriptTest, BrailleDisplayKeys) {
     std::uintptr_t value;
   };
   const Case cases[] = {
-      {"PanLeft", kBrailleKeyPanLeft, 0}, {"panright", kBrailleKeyPanRight, 0}, {"Route:1", kBrailleKeyRoute, 0},
+      {"PanLeft", kBrailleKeyPanLeft, 0}, {"panright", kBrailleKeyPanRight, 0}, {"LineUp", kBrailleKeyLineUp, 0},
+      {"LineDown", kBrailleKeyLineDown, 0}, {"Route:1", kBrailleKeyRoute, 0},
       {"Route:40", kBrailleKeyRoute, 39}, {"Brl:a", kBrailleKeyType, 'a'},    {"Brl:Enter", kBrailleKeyType, 13},
       {"Brl:Backspace", kBrailleKeyType, 8}, {"Brl:Esc", kBrailleKeyType, 27}, {"Brl:\xC3\xA7", kBrailleKeyType, 0xE7},
   };

@@ -44,6 +44,8 @@ bool AcceptOurKeys(brlapi_handle_t* handle) {
   const brlapi_keyCode_t routing[] = {BRLAPI_KEY_TYPE_CMD | BRLAPI_KEY_CMD_ROUTE};
   const brlapi_keyCode_t keys[] = {BRLAPI_KEY_TYPE_CMD | BRLAPI_KEY_CMD_FWINLT,
                                    BRLAPI_KEY_TYPE_CMD | BRLAPI_KEY_CMD_FWINRT,
+                                   BRLAPI_KEY_TYPE_CMD | BRLAPI_KEY_CMD_LNUP,
+                                   BRLAPI_KEY_TYPE_CMD | BRLAPI_KEY_CMD_LNDN,
                                    BRLAPI_KEY_TYPE_SYM | BRLAPI_KEY_SYM_BACKSPACE,
                                    BRLAPI_KEY_TYPE_SYM | BRLAPI_KEY_SYM_TAB,
                                    BRLAPI_KEY_TYPE_SYM | BRLAPI_KEY_SYM_LINEFEED,
@@ -69,12 +71,14 @@ bool TranslateKey(brlapi_keyCode_t code, std::uintptr_t& key, std::uintptr_t& va
       value = static_cast<std::uintptr_t>(body & BRLAPI_KEY_CMD_ARG_MASK);
       return true;
     }
-    if (body == BRLAPI_KEY_CMD_FWINLT || body == BRLAPI_KEY_CMD_FWINRT) {
-      key = body == BRLAPI_KEY_CMD_FWINLT ? kBrailleKeyPanLeft : kBrailleKeyPanRight;
-      value = 0;
-      return true;
+    value = 0;
+    switch (body) {
+      case BRLAPI_KEY_CMD_FWINLT: key = kBrailleKeyPanLeft; return true;
+      case BRLAPI_KEY_CMD_FWINRT: key = kBrailleKeyPanRight; return true;
+      case BRLAPI_KEY_CMD_LNUP: key = kBrailleKeyLineUp; return true;
+      case BRLAPI_KEY_CMD_LNDN: key = kBrailleKeyLineDown; return true;
+      default: return false;
     }
-    return false;
   }
   if (type != BRLAPI_KEY_TYPE_SYM) return false;
   int character = -1;
