@@ -5,8 +5,10 @@
 # an Xvfb display with keys typed by xdotool. The program starts first, with
 # no brltty: its trace says so, and it finds brltty once that is started. What the display shows is read
 # from the virtual driver's lines: after "Sua opcao", after typing into the
-# line editor, after a routing key, and in screen review mode; then brltty is
-# stopped and started again, and the display shows the line once more; the
+# line editor, after a routing key, and in screen review mode; the window
+# loses the focus (the display is given back) and gets it again (taken
+# again); then brltty is stopped and started again, and the display shows the
+# line once more; the
 # comment typed (and corrected through the routing key) is then saved.
 # Exit 77 (skipped) only when Xvfb is absent.
 #   run_braille_test.sh TEMBRIKA DRIVE_C WORK_FOLDER
@@ -171,23 +173,36 @@ shown "comente:" 5 "the review position routed to the fifth cell"
 press Escape
 shown "voXlta" 4 "the editor again after review"
 
+# The window loses the focus (to the root window): the display is given back
+# to brltty; with the focus again, it is taken and shows the line again.
+root=$(xwininfo -root | awk '/Window id:/ {print $4}')
+xdotool windowfocus --sync "$root" 2>/dev/null || xdotool windowfocus "$root" || fail "the focus could not go to the root window"
+for _ in $(seq 1 100); do grep -q "^braille-display	display given back" "$work/app.log" && break; sleep 0.1; done
+grep -q "^braille-display	display given back" "$work/app.log" || fail "the display was not given back when the window lost the focus"
+focus_window
+taken() { grep -c "^braille-display	display taken" "$work/app.log"; }
+for _ in $(seq 1 100); do [ "$(taken)" -ge 2 ] && break; sleep 0.1; done
+[ "$(taken)" -ge 2 ] || fail "the display was not taken again with the focus back: $(grep braille-display "$work/app.log")"
+press End s
+shown "voXltas" 8 "the editor's line with the focus back"
+
 # brltty goes away: the program goes on as before; a new brltty is found
 # within the retry interval and shows the line as it is now.
 stop_braille_now
-press End s
+press t
 start_braille
 mark=$(wc -l <"$work/vr.log")
-shown "voXltas" 8 "the line after brltty came back"
+shown "voXltast" 9 "the line after brltty came back"
 
 # The comment filed, F2 saves and ends.
 press Return F2
 await_exit 60
 [ "$app_status" -eq 0 ] || fail "F2: exit code $app_status, expected 0"
 comment=$(sed -n 3p "$work/braille.tpo" | tr -d '\r')
-[ "$comment" = "voXltas" ] || fail "the comment saved is \"$comment\", not \"voXltas\""
+[ "$comment" = "voXltast" ] || fail "the comment saved is \"$comment\", not \"voXltast\""
 grep -q "braille-display	display taken: 40 cells" "$work/app.log" ||
   fail "the trace does not say the display was taken: $(grep braille-display "$work/app.log")"
 grep -q "braille-display	brltty went away" "$work/app.log" ||
   fail "the trace does not say brltty went away: $(grep braille-display "$work/app.log")"
-echo "brltty's display showed the prompt, the comment as typed, the routed caret, screen review, and the line again after brltty came back"
+echo "brltty's display showed the prompt, the comment as typed, the routed caret, screen review, the line after the focus came back and after brltty came back"
 exit 0
