@@ -6,9 +6,10 @@
 # no brltty: its trace says so, and it finds brltty once that is started. What the display shows is read
 # from the virtual driver's lines: after "Sua opcao", after typing into the
 # line editor, after a routing key, and in screen review mode; the window
-# loses the focus (the display is given back) and gets it again (taken
-# again); then brltty is stopped and started again, and the display shows the
-# line once more; the
+# loses the focus (the display is given back), brltty is stopped and started
+# again meanwhile, and the window gets the focus again (taken again); then
+# brltty is stopped and started again while the window has the focus, and the
+# display shows the line once more; the
 # comment typed (and corrected through the routing key) is then saved.
 # Exit 77 (skipped) only when Xvfb is absent.
 #   run_braille_test.sh TEMBRIKA DRIVE_C WORK_FOLDER
@@ -174,11 +175,18 @@ press Escape
 shown "voXlta" 4 "the editor again after review"
 
 # The window loses the focus (to the root window): the display is given back
-# to brltty; with the focus again, it is taken and shows the line again.
+# to brltty. brltty goes away and another starts meanwhile; with the focus
+# again, the display is taken and shows the line again.
 root=$(xwininfo -root | awk '/Window id:/ {print $4}')
 xdotool windowfocus --sync "$root" 2>/dev/null || xdotool windowfocus "$root" || fail "the focus could not go to the root window"
 for _ in $(seq 1 100); do grep -q "^braille-display	display given back" "$work/app.log" && break; sleep 0.1; done
 grep -q "^braille-display	display given back" "$work/app.log" || fail "the display was not given back when the window lost the focus"
+# brltty goes away meanwhile: the program lives on, and finds the next one.
+stop_braille_now
+for _ in $(seq 1 100); do grep -q "^braille-display	brltty went away" "$work/app.log" && break; sleep 0.1; done
+kill -0 "$app_pid" 2>/dev/null || fail "the program ended when brltty went away while it had not the focus"
+grep -q "^braille-display	brltty went away" "$work/app.log" || fail "the trace does not say that brltty went away"
+start_braille
 focus_window
 taken() { grep -c "^braille-display	display taken" "$work/app.log"; }
 for _ in $(seq 1 100); do [ "$(taken)" -ge 2 ] && break; sleep 0.1; done

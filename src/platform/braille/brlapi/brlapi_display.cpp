@@ -2,6 +2,8 @@
 
 #include <brlapi.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -206,6 +208,13 @@ class Service final : public BrlapiDisplay {
   // The service's thread: one connection at a time, the tty taken while the
   // window has the focus, keys read as they come.
   static void Run(std::shared_ptr<Shared> shared) {
+    // A request written to a brltty that has gone must fail with an error,
+    // not end the program with SIGPIPE: the signal is blocked in this thread
+    // (where such a write happens) and any pending one is taken.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     Connection connection(*shared);
     connection.Loop();
     std::lock_guard lock(shared->mutex);
@@ -286,12 +295,19 @@ class Service final : public BrlapiDisplay {
 
     void Lost() {
       Trace("brltty went away: " + LastError() + " (trying again)");
+      sigset_t pipe;
+      sigemptyset(&pipe);
+      sigaddset(&pipe, SIGPIPE);
+      const timespec now{0, 0};
+      while (sigtimedwait(&pipe, nullptr, &now) == SIGPIPE) {
+      }
       if (handle_ != nullptr) {
         brlapi__closeConnection(handle_);
         std::free(handle_);
         handle_ = nullptr;
       }
       inTty_ = false;
+      peerStirred_ = false;
       SetCells(0);
     }
 
@@ -325,8 +341,16 @@ class Service final : public BrlapiDisplay {
         if (brlapi__leaveTtyMode(handle_) < 0) return false;
         Trace("display given back");
       }
-      // Keys come only to a client that holds a tty.
-      if (!inTty_) return true;
+      // Keys come only to a client that holds a tty; without one, news from
+      // brltty can only be its end, which a request then shows.
+      if (!inTty_) {
+        if (!peerStirred_) return true;
+        peerStirred_ = false;
+        unsigned int width = 0, height = 0;
+        if (brlapi__getDisplaySize(handle_, &width, &height) < 0) return false;
+        quietUntil_ = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        return true;
+      }
       return WriteIfChanged() && ReadKeys();
     }
 
@@ -387,7 +411,9 @@ class Service final : public BrlapiDisplay {
     void WaitForWork(std::chrono::steady_clock::time_point nextTry) {
       pollfd fds[2] = {{s_.wake[0], POLLIN, 0}, {-1, POLLIN, 0}};
       int count = 1;
-      if (handle_ != nullptr) {
+      // Without a tty the connection is watched only for its end, and not
+      // again at once after something that was not its end.
+      if (handle_ != nullptr && (inTty_ || std::chrono::steady_clock::now() >= quietUntil_)) {
         fds[1].fd = brlapi__getFileDescriptor(handle_);
         count = 2;
       }
@@ -399,10 +425,12 @@ class Service final : public BrlapiDisplay {
       if (s_.wake[0] < 0) {
         fds[0].fd = -1;
       }
-      if (poll(fds, static_cast<nfds_t>(count), timeout) > 0 && (fds[0].revents & POLLIN) != 0) {
+      if (poll(fds, static_cast<nfds_t>(count), timeout) <= 0) return;
+      if ((fds[0].revents & POLLIN) != 0) {
         char drain[64];
         [[maybe_unused]] const ssize_t got = read(s_.wake[0], drain, sizeof drain);
       }
+      if (count == 2 && fds[1].revents != 0 && !inTty_) peerStirred_ = true;
     }
 
     Shared& s_;
@@ -410,6 +438,8 @@ class Service final : public BrlapiDisplay {
     bool inTty_ = false;
     int cells_ = 0;
     std::string lastFailure_;
+    bool peerStirred_ = false;
+    std::chrono::steady_clock::time_point quietUntil_{};
   };
 
   std::shared_ptr<Shared> shared_;
