@@ -2,7 +2,8 @@
 // and a virtual clock, with a log of what it writes and plays.
 //
 //   tembrika-sim [--keys SCRIPT | --keys-file FILE] [--clock YYYY-MM-DDTHH:MM:SS.cc]
-//                [--log FILE] [--screen FILE] [--wav FILE] [--drive-c DIR] [--] [program arguments]
+//                [--log FILE] [--screen FILE] [--wav FILE] [--drive-c DIR] [--braille-cells N]
+//                [--] [program arguments]
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -30,7 +31,8 @@ struct SimOptions {
 
 constexpr const char* kUsage =
     "usage: tembrika-sim [--keys SCRIPT | --keys-file FILE] [--clock YYYY-MM-DDTHH:MM:SS.cc]\n"
-    "                    [--log FILE] [--screen FILE] [--wav FILE] [--drive-c DIR] [--] [program arguments]\n"
+    "                    [--log FILE] [--screen FILE] [--wav FILE] [--drive-c DIR] [--braille-cells N]\n"
+    "                    [--] [program arguments]\n"
     "\n"
     "The stopwatch without a window or a sound card: keys come from the script, the\n"
     "clock is virtual, and what the program writes and plays goes to the log.\n"
@@ -39,13 +41,20 @@ constexpr const char* kUsage =
     "                    keys (F1..F12, Esc, Enter, Tab, Backspace, Space, arrows, Home,\n"
     "                    End, PgUp, PgDn, Ins, Del) with Ctrl+ Alt+ Shift+; chord:fd\n"
     "                    (braille keys together); @YYYY-MM-DDTHH:MM:SS.cc sets the\n"
-    "                    clock, +90s +250ms +5m +2h +1d advance it; !KEY cuts what plays\n"
+    "                    clock, +90s +250ms +5m +2h +1d advance it; !KEY cuts what plays;\n"
+    "                    the braille display's keys: PanLeft, PanRight, LineUp,\n"
+    "                    LineDown, Route:N (the routing key over cell N, from 1),\n"
+    "                    Brl:c (c typed on the display's keyboard: a character,\n"
+    "                    Enter, Backspace, Tab, Esc, Space)\n"
     "  --keys-file FILE  the script from a file (may span lines)\n"
     "  --clock TIME      the clock at the start (default 2000-01-01T00:00:00.00)\n"
     "  --log FILE        the log, one event a line (\"-\": the standard output)\n"
     "  --screen FILE     the 25 rows of the screen at the end (\"-\": the standard output)\n"
     "  --wav FILE        every sound played, as one 11025 Hz 8-bit mono WAV file\n"
     "  --drive-c DIR     the folder used as drive C\n"
+    "  --braille-cells N the virtual braille display's cells (default 40, 0: none);\n"
+    "                    each change is logged as \"braille <cells>|<cursor>\" (trailing\n"
+    "                    blanks cut; the cursor's cell from 1, nothing without a cursor)\n"
     "  --help            this text\n"
     "\n"
     "The program arguments follow (the events file first); after -- they may begin\n"
@@ -89,7 +98,7 @@ bool ParseArguments(int argc, char** argv, SimOptions& options) {
       std::exit(0);
     }
     static const char* const kWithValue[] = {"--keys", "--keys-file", "--clock", "--log", "--screen", "--wav",
-                                              "--drive-c"};
+                                                      "--drive-c", "--braille-cells"};
     bool known = false;
     for (const char* option : kWithValue) known = known || arg == option;
     // Not an option of ours: never taken for an events file name.
@@ -110,6 +119,13 @@ bool ParseArguments(int argc, char** argv, SimOptions& options) {
       options.screenPath = value;
     } else if (arg == "--wav") {
       options.backend.wavPath = value;
+    } else if (arg == "--braille-cells") {
+      char* end = nullptr;
+      const long cells = std::strtol(value.c_str(), &end, 10);
+      if (value.empty() || *end != '\0' || cells < 0 || cells > 255) {
+        return Fail("bad braille cells " + value + " (0 to 255)");
+      }
+      options.backend.brailleCells = static_cast<int>(cells);
     } else {
       options.driveC = value;
     }

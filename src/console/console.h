@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -121,5 +122,35 @@ const DisplaySettings& CurrentDisplaySettings();
 // ---- braille entry ----------------------------------------------------------
 void SetBrailleMode(std::int32_t mode);
 std::int32_t BrailleMode();
+
+// ---- braille display ----------------------------------------------------------
+// The display shows the screen row that holds the cursor, with the cursor
+// marked, in windows the display's width that follow the cursor; its panning
+// keys move the window along the row, characters typed on it are queued as
+// typed keys. The pumps bring it up to date.
+void RefreshBraille();
+
+// The extended code (after 0) of the display's routing key. Queued only while
+// a BrailleRoutingScope lives (the line editor, screen review); the key's
+// place is then taken with TakeBrailleRoute.
+inline constexpr std::uint8_t kBrailleRoutingCode = 240;
+struct BrailleRoute {
+  int column = 1;  // 1..81 (81: just after the last column)
+  int row = 1;     // 1..25
+};
+std::optional<BrailleRoute> TakeBrailleRoute();
+
+class BrailleRoutingScope {
+ public:
+  BrailleRoutingScope();
+  ~BrailleRoutingScope();
+  BrailleRoutingScope(const BrailleRoutingScope&) = delete;
+  BrailleRoutingScope& operator=(const BrailleRoutingScope&) = delete;
+};
+
+// Screen review: the display follows the review position (row 1..25, column
+// 1..81) instead of the console cursor, until ClearBrailleFocus.
+void SetBrailleFocus(int row, int column);
+void ClearBrailleFocus();
 
 }  // namespace console

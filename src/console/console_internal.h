@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -162,5 +163,38 @@ bool BrailleChordDown(std::uint8_t virtualKey);
 bool BrailleChordUp(std::uint8_t virtualKey);
 void ApplyBrailleSigns(std::uint8_t& c);
 std::uint8_t BrailleCell(int dots);  // the table's character for dots 0..63
+
+// ---- braille display (braille_output.cpp) ------------------------------------------
+struct BrailleOutputState {
+  int start = 0;            // first column (0-based) of the window shown
+  bool panned = false;      // the user moved the window away from the cursor
+  bool lineMoved = false;   // ... to another row (shownRow)
+  int shownRow = 0;
+  int focusRow = -1;        // the position the window follows (0-based), at the last refresh
+  int focusColumn = -1;
+  bool reviewFocus = false; // SetBrailleFocus in force
+  int reviewRow = 0, reviewColumn = 0;  // 0-based; column up to 80
+  bool shown = false;       // something was handed to the display since it last changed
+  std::string shownCells;
+  int shownCursor = -1;
+  int routingScopes = 0;
+  std::optional<BrailleRoute> route;
+  int refreshHolds = 0;     // RefreshBraille waits while a BrailleRefreshHold lives
+};
+BrailleOutputState& BrailleOutput();
+// Keeps the display as it is while the program is between two steps of one
+// change (the pump after each written piece of text).
+struct BrailleRefreshHold {
+  BrailleRefreshHold() { ++BrailleOutput().refreshHolds; }
+  ~BrailleRefreshHold() { --BrailleOutput().refreshHolds; }
+  BrailleRefreshHold(const BrailleRefreshHold&) = delete;
+  BrailleRefreshHold& operator=(const BrailleRefreshHold&) = delete;
+};
+// The cells shown for a row (80 characters) with the focus at column x
+// (0..80), from start, on a display of cells cells; the cursor's cell or -1.
+std::string BrailleWindowText(std::string_view row, int start, int cells);
+int BrailleWindowStart(int focusColumn, int cells);
+void HandleBrailleKey(std::uintptr_t key, std::uintptr_t value);
+void HandleBrailleChanged();
 
 }  // namespace console::detail

@@ -24,6 +24,7 @@ void ConsoleStartUp() {
   w.title = ConsoleTitle(platform::ExecutablePath());
   Settings() = SettingsState{};
   Braille() = BrailleState{};
+  BrailleOutput() = BrailleOutputState{};
   // The standard text channels start empty.
   TextDevice() = TextDeviceState{};
 }
@@ -44,6 +45,7 @@ void ResetConsoleForTests() {
   TextDevice() = TextDeviceState{};
   Settings() = SettingsState{};
   Braille() = BrailleState{};
+  BrailleOutput() = BrailleOutputState{};
 }
 
 }  // namespace console

@@ -239,6 +239,12 @@ void ConsoleWindowProc(const platform::Message& msg) {
         platform::DefaultHandling(msg);
       }
       break;
+    case platform::kMsgBrailleKey:
+      HandleBrailleKey(msg.a, msg.b);
+      break;
+    case platform::kMsgBrailleChanged:
+      HandleBrailleChanged();
+      break;
     case platform::kMsgSpeechNotice:
       if (w.speechNotice) {
         // The handler may pump messages itself: it must not be replaced under it.

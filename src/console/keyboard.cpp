@@ -56,6 +56,8 @@ void Pump(platform::PeekFilter filter) {
     if (msg.id == platform::kMsgQuit) AbortProgram();
     ConsoleWindowProc(msg);
   }
+  // Whatever the program wrote since, the braille display shows it now.
+  RefreshBraille();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // reads the screen back cell by cell through the speech front end.
 #include "console/screen_review.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -324,9 +325,23 @@ void LetterCommand(std::uint8_t first) {
   }
 }
 
+// The braille display's routing key: the review position goes to the cell
+// routed on the row shown, and the character there is heard.
+void RouteReviewPosition() {
+  ReviewState& s = Review();
+  const std::optional<BrailleRoute> route = TakeBrailleRoute();
+  if (!route) return;
+  s.row = route->row;
+  s.column = route->column;
+  speech::SpeakChar(ReviewCharAt(s.row, s.column));
+}
+
 void ExtendedCommand(std::uint8_t code) {
   ReviewState& s = Review();
   switch (code) {
+    case kBrailleRoutingCode:
+      RouteReviewPosition();
+      break;
     case 15:  // Shift+Tab: to just before the field
       FindField();
       s.column = s.fieldFirst - 2;
@@ -501,8 +516,10 @@ void ReviewScreen() {
   const int savedRow = s.row;
   const int savedColumn = s.column;
   std::uint8_t key = 0;
+  const BrailleRoutingScope routing;
   do {
     MoveCursor(s.column, s.row);
+    SetBrailleFocus(s.row, s.column);
     key = GetKey();
     if (key == 0) {
       ExtendedCommand(GetKey());
@@ -511,6 +528,7 @@ void ReviewScreen() {
     }
     KeepInBounds();
   } while (key != 27);
+  ClearBrailleFocus();
   speech::PlayBeep();
   speech::PlayBeep();
   MoveCursor(savedColumn, savedRow);

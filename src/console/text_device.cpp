@@ -21,6 +21,9 @@ void FlushOutput() {
   WriteChars(t.output.data(), static_cast<std::uint16_t>(t.outputCount));
   platform::TraceWrite(bytes);
   t.outputCount = 0;
+  // The braille display waits for the program's next wait: a line written
+  // in pieces (a field, then the caret moved back) is shown once, whole.
+  const BrailleRefreshHold hold;
   KeyWaiting();
 }
 

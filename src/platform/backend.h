@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "platform/braille/braille_display.h"
 #include "platform/platform.h"
 #include "platform/speech/speech_service.h"
 
@@ -82,6 +83,8 @@ class Backend {
 
   // message box (modal); backends without a screen leave it out
   virtual void ShowMessageBox(std::string_view /*cp1252*/) {}
+  // the braille display; a backend without one has none
+  virtual BrailleDisplay& Braille() { return NoBrailleDisplay(); }
   // speech services; a backend without them has none
   virtual std::unique_ptr<SpeechService> OpenSpeechService(SpeechServiceKind) { return nullptr; }
   // the platform voice forms: their stand-in services unless the backend has the forms' own

@@ -78,6 +78,12 @@ void TracePlay(const std::string& programPath, std::uint32_t dataBytes, const Wa
 void TraceBuffer(std::uint32_t dataBytes, const WaveFormat& format) { ActiveBackend().TraceBuffer(dataBytes, format); }
 void TraceMissing(const std::string& programPath) { ActiveBackend().TraceMissing(programPath); }
 void TraceEngine(const std::string& kind, std::string_view cp1252) { ActiveBackend().TraceEngine(kind, cp1252); }
-void ShowMessageBox(std::string_view cp1252) { ActiveBackend().ShowMessageBox(cp1252); }
+// The braille display shows the box's text until the box is dismissed.
+void ShowMessageBox(std::string_view cp1252) {
+  BrailleDisplay& braille = ActiveBackend().Braille();
+  braille.BeginMessage(cp1252);
+  ActiveBackend().ShowMessageBox(cp1252);
+  braille.EndMessage();
+}
 
 }  // namespace platform

@@ -38,7 +38,9 @@ enum MessageId : std::uint32_t {
   kMsgSpeechStopped = 1123,
   kMsgEngineWake = 2980,
   kMsgSpeechNotice = 40,  // a = SpeechNotice, b = the text's number (speech/speech_service.h)
-  kMsgWakeTimer = 41,     // the wake timer ran out (SetWakeTimer)
+  kMsgWakeTimer = 41,      // the wake timer ran out (SetWakeTimer)
+  kMsgBrailleKey = 42,     // a = BrailleKey, b = its value (braille/braille_display.h)
+  kMsgBrailleChanged = 43, // the braille display's number of cells changed
 };
 
 struct Rect {

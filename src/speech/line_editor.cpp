@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,7 @@ class LineEdit {
   }
 
   int Run() {
+    const console::BrailleRoutingScope routing;
     for (;;) {
       Show();
       const std::uint32_t interruptions = console::KeyWaitInterruptions();
@@ -309,6 +311,20 @@ class LineEdit {
     OpenLinkOrFile(word);
   }
 
+  // The braille display's routing key: the caret goes to the cell routed
+  // (kept within the field's window) and the character there is heard.
+  void RouteCaret() {
+    const std::optional<console::BrailleRoute> route = console::TakeBrailleRoute();
+    if (!route) return;
+    if (route->row != row_) {
+      PlayBeep();
+      return;
+    }
+    const int offset = std::clamp(route->column - column_, 0, width_);
+    cursor_ = std::clamp(firstShown_ + offset, 1, maxLength_ + 1);
+    if (cursor_ <= maxLength_) SpeakChar(static_cast<std::uint8_t>(At(cursor_)));
+  }
+
   void ChangeSpeed() {
     PlayPrompt("_VELOC");
     std::uint8_t key = 0;
@@ -446,6 +462,7 @@ class LineEdit {
       case 116: WordRight(); break;
       case 120: case 121: case 122: case 123: case 124:
       case 125: case 126: case 127: case 128: case 129: break;
+      case console::kBrailleRoutingCode: RouteCaret(); break;
       case 254: Paste(); break;
       case 255: Copy(); break;
       default: return true;

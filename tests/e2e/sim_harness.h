@@ -82,7 +82,8 @@ class StopwatchE2E : public ::testing::Test {
 
   SimRun Run(const std::string& keys, const std::string& clock, const std::vector<std::string>& arguments = {}) {
     std::string command = runPrefix_ + e2ecommand::Program(TEMBRIKA_SIM) + " --keys " + Quote(keys) + " --clock " +
-                          clock + " --log log.txt --screen screen.txt --drive-c " + Quote(driveC_) + " --";
+                          clock + " --log log.txt --screen screen.txt --drive-c " + Quote(driveC_) + simOptions_ +
+                          " --";
     for (const std::string& argument : arguments) command += " " + Quote(argument);
     e2ecommand::Streams streams;
     streams.folder = dir_;
@@ -107,6 +108,7 @@ class StopwatchE2E : public ::testing::Test {
 
   fs::path dir_;
   std::string runPrefix_;  // put before the simulator's command (another user, a time limit)
+  std::string simOptions_;  // more options of the simulator (" --braille-cells 20")
   std::string driveC_ = TEMBRIKA_SOURCE_DRIVE_C;  // the drive C of the runs
 };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/headless/virtual_braille.h"
 #include "platform/headless/virtual_voice.h"
 
 namespace platform::headless {
@@ -21,6 +22,7 @@ struct Options {
   std::uint64_t stepLimit = 50'000'000;  // waits, sleeps and empty peeks before the run stops
   bool collectSamples = false;     // keep CollectedSamples() even without a wavPath
   bool pausesAsSilence = false;    // a pause while nothing plays is silence in the collected sound
+  int brailleCells = 40;           // the virtual braille display's cells; 0: no display
 };
 
 // One entry of a key script: a key (with the messages it gives), a clock
@@ -44,6 +46,9 @@ struct ScriptItem {
 //   Ctrl+ Alt+ Shift+  modifiers, combinable: Ctrl+Alt+F9, Shift+Ins, Ctrl+a
 //   chord:fd         letter keys pressed together, then released ("_" is the space bar)
 //   @2024-05-20T14:03:09.57   sets the clock;  +90s +250ms +5m +2h +1d  advance it
+//   PanLeft PanRight LineUp LineDown Route:N   the braille display's panning and line keys, and the
+//                    routing key over cell N (from 1)
+//   Brl:c            c typed on the braille display's keyboard (one character, or Enter Backspace Tab Esc Space)
 //   !token           delivered at the program's next wait of any kind
 // Appends to out; false with a message naming the first bad token (nothing appended then).
 bool ParseKeyScript(const std::string& script, std::vector<ScriptItem>& out, std::string& error);
@@ -123,6 +128,8 @@ class HeadlessBackend : public Backend {
   // The virtual voice behind the speech services: its voices, its faults, and
   // what the program asked of it.
   virtual VirtualVoiceControl& VoiceForTests() = 0;
+  // The virtual braille display: what it shows now.
+  virtual const VirtualBraille& BrailleForTests() const = 0;
 };
 
 }  // namespace platform::headless

@@ -295,11 +295,13 @@ class Simulator final : public HeadlessBackend {
   }
 
   void ShowMessageBox(std::string_view cp1252) override { Log("message\t" + EscapeForLog(cp1252)); }
-  // ------------------------------------------------------------ speech services
+  // ------------------------------------------------------------ speech services, braille
   std::unique_ptr<SpeechService> OpenSpeechService(SpeechServiceKind kind) override { return voice_.Open(kind); }
+  BrailleDisplay& Braille() override { return braille_; }
 
   // ------------------------------------------------------------ test side
   VirtualVoiceControl& VoiceForTests() override { return voice_.Control(); }
+  const VirtualBraille& BrailleForTests() const override { return braille_; }
 
   void AppendKeys(const std::string& script) override {
     std::vector<ScriptItem> items;
@@ -485,6 +487,8 @@ class Simulator final : public HeadlessBackend {
   VirtualWaveDevice wave_{sound_};
   VirtualVoice voice_{[this](std::uintptr_t notice, std::uint32_t text) { Post(kMsgSpeechNotice, notice, text, false); },
                       [this] { return nowMicros_; }, [this](const std::string& line) { Log(line); }};
+
+  VirtualBraille braille_{options_.brailleCells, [this](const std::string& line) { Log(line); }};
 
   bool toneOn_ = false;
   std::vector<std::uint8_t> toneWav_;

@@ -4,7 +4,9 @@
 #include <cctype>
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "platform/braille/braille_display.h"
 #include "platform/headless/headless.h"
 #include "platform/text_encoding.h"
 
@@ -200,6 +202,59 @@ std::string LogTokenOfChar(std::uint8_t c) {
   return Cp1252ToUtf8(std::string(1, static_cast<char>(c)));
 }
 
+Message BrailleKeyMessage(BrailleKey key, std::uintptr_t value) {
+  Message msg;
+  msg.id = kMsgBrailleKey;
+  msg.a = key;
+  msg.b = value;
+  return msg;
+}
+
+// The braille display's keys: PanLeft, PanRight, LineUp, LineDown, Route:N
+// (the routing key over cell N, from 1) and Brl:c (c typed on the display's keyboard: one
+// character, or Enter, Backspace, Tab, Esc, Space). False when the token is
+// none of them; a malformed one is then refused as an unknown key.
+bool ParseBrailleKey(std::string_view token, ScriptItem& item) {
+  static constexpr std::pair<const char*, BrailleKey> kMoves[] = {{"PanLeft", kBrailleKeyPanLeft},
+                                                                   {"PanRight", kBrailleKeyPanRight},
+                                                                   {"LineUp", kBrailleKeyLineUp},
+                                                                   {"LineDown", kBrailleKeyLineDown}};
+  for (const auto& [name, key] : kMoves) {
+    if (EqualNoCase(token, name)) {
+      item.messages.push_back(BrailleKeyMessage(key, 0));
+      return true;
+    }
+  }
+  if (StartsWithNoCase(token, "Route:")) {
+    const std::string_view digits = token.substr(6);
+    if (digits.empty() || digits.size() > 3) return false;
+    int cell = 0;
+    for (char d : digits) {
+      if (!std::isdigit(static_cast<unsigned char>(d))) return false;
+      cell = cell * 10 + (d - '0');
+    }
+    if (cell < 1) return false;
+    item.messages.push_back(BrailleKeyMessage(kBrailleKeyRoute, static_cast<std::uintptr_t>(cell - 1)));
+    return true;
+  }
+  if (StartsWithNoCase(token, "Brl:")) {
+    const std::string_view rest = token.substr(4);
+    static constexpr std::pair<const char*, int> kNamed[] = {
+        {"Enter", 13}, {"Backspace", 8}, {"Tab", 9}, {"Esc", 27}, {"Space", 32}};
+    for (const auto& [name, code] : kNamed) {
+      if (EqualNoCase(rest, name)) {
+        item.messages.push_back(BrailleKeyMessage(kBrailleKeyType, static_cast<std::uintptr_t>(code)));
+        return true;
+      }
+    }
+    std::uint8_t c = 0;
+    if (!SingleCharacter(rest, c)) return false;
+    item.messages.push_back(BrailleKeyMessage(kBrailleKeyType, c));
+    return true;
+  }
+  return false;
+}
+
 // Parses one token that is not quoted text; false when it is not valid.
 bool ParseToken(std::string_view token, bool urgent, std::vector<ScriptItem>& out) {
   ScriptItem item;
@@ -214,6 +269,10 @@ bool ParseToken(std::string_view token, bool urgent, std::vector<ScriptItem>& ou
   if (token.size() > 1 && token[0] == '+') {
     item.kind = ScriptItem::Kind::Advance;
     if (!ParseAdvance(token.substr(1), item.advanceMillis)) return false;
+    out.push_back(item);
+    return true;
+  }
+  if (ParseBrailleKey(token, item)) {
     out.push_back(item);
     return true;
   }

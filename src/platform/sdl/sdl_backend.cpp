@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/braille/brlapi/brlapi_display.h"
+#include "platform/sdl/braille_window.h"
 #include "platform/sdl/console_font.h"
 #include "platform/sdl/keyboard_translation.h"
 #include "platform/sdl/sdl_keys.h"
@@ -27,6 +29,7 @@
 #include "platform/speech/espeak/espeak_service.h"
 #include "platform/speech/speechd/speechd_service.h"
 #include "platform/text_encoding.h"
+#include "platform/trace_lines.h"
 
 namespace platform::sdl {
 
@@ -114,6 +117,9 @@ class SdlBackend final : public Backend {
   void TraceEngine(const std::string& kind, std::string_view cp1252) override;
   void ShowMessageBox(std::string_view cp1252) override;
 
+  // braille display: brltty's, from the first window on
+  BrailleDisplay& Braille() override { return braille_ ? *braille_ : NoBrailleDisplay(); }
+
   // speech services
   std::unique_ptr<SpeechService> OpenSpeechService(SpeechServiceKind kind) override {
     return kind == SpeechServiceKind::Dispatcher ? speechd::Open() : espeak::Open();
@@ -170,6 +176,7 @@ class SdlBackend final : public Backend {
   LoopingSound looping_;
   Beeper beeper_;
   bool trace_ = TraceEnabled();
+  std::unique_ptr<brlapi::BrlapiDisplay> braille_;
 };
 
 SdlBackend::SdlBackend()
@@ -202,6 +209,7 @@ SdlBackend::SdlBackend()
 }
 
 SdlBackend::~SdlBackend() {
+  braille_.reset();  // the display is given back
   looping_.Stop();
   wave_.Finish();
   beeper_.Close();
@@ -298,12 +306,14 @@ void SdlBackend::Translate(const SDL_Event& e) {
           break;
         }
         case SDL_WINDOWEVENT_FOCUS_GAINED: {
+          if (braille_) braille_->FocusChanged(true);
           Message m;
           m.id = kMsgFocusGained;
           Queue(m);
           break;
         }
         case SDL_WINDOWEVENT_FOCUS_LOST: {
+          if (braille_) braille_->FocusChanged(false);
           Message m;
           m.id = kMsgFocusLost;
           Queue(m);
@@ -501,10 +511,20 @@ void SdlBackend::CreateConsoleWindow(const std::string& title, int width, int he
   SDL_StartTextInput();
   invalid_ = false;
   Invalidate(std::nullopt, false);
+  if (!braille_) {
+    braille_ = brlapi::Open(
+        [this](std::uint32_t id, std::uintptr_t a, std::uintptr_t b) { PostFromAnyThread(id, a, b, false); },
+        [](const std::string& line) {
+          if (TraceRequested()) std::fprintf(stderr, "%s\n", line.c_str());
+        });
+  }
+  braille_->WindowShown(XWindowId(window_));
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0) braille_->FocusChanged(true);
 }
 
 void SdlBackend::DestroyConsoleWindow() {
   if (window_ == nullptr) return;
+  if (braille_) braille_->WindowClosed();
   SDL_DestroyWindow(window_);
   window_ = nullptr;
   windowId_ = 0;

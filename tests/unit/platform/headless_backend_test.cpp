@@ -445,5 +445,32 @@ TEST_F(HeadlessTest, LogFileAndWavFileAreWritten) {
   std::filesystem::remove_all(root);
 }
 
+
+TEST_F(HeadlessTest, BrailleDisplayLogsEachChangeAndShowsAMessageBoxUntilDismissed) {
+  Options options;
+  options.brailleCells = 10;
+  HeadlessBackend& backend = Start(options);
+  BrailleDisplay& display = Braille();
+  ASSERT_EQ(display.Cells(), 10);
+  display.Show("Sua opcao", 9);
+  display.Show("Sua opcao", 9);  // no change: not logged again
+  display.Show("j\xE1...     and more than ten", -1);
+  ShowMessageBox("Erro no arquivo\r\nprosodia");
+  EXPECT_EQ(backend.BrailleForTests().ShownCells(), "j\xE1...     ");
+  const std::vector<std::string> want = {"braille\tSua opcao|10", "braille\tj\xC3\xA1...|", "braille\tErro no ar|",
+                                         "message\tErro no arquivo\\r\\nprosodia", "braille\tj\xC3\xA1...|"};
+  EXPECT_EQ(backend.LogLines(), want);
+}
+
+TEST_F(HeadlessTest, NoBrailleDisplayShowsNothing) {
+  Options options;
+  options.brailleCells = 0;
+  HeadlessBackend& backend = Start(options);
+  EXPECT_EQ(Braille().Cells(), 0);
+  Braille().Show("text", 1);
+  ShowMessageBox("box");
+  EXPECT_EQ(backend.LogLines(), std::vector<std::string>{"message\tbox"});
+}
+
 }  // namespace
 }  // namespace platform::headless

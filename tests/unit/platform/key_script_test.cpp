@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/braille/braille_display.h"
 #include "platform/headless/headless.h"
 
 namespace platform::headless {
@@ -165,6 +166,36 @@ TEST(KeyScriptTest, BadTokensAreRefusedWholeScript) {
     EXPECT_FALSE(ParseKeyScript(script, items, error)) << token;
     EXPECT_TRUE(items.empty()) << token;
     EXPECT_NE(error.find(token), std::string::npos) << error;
+  }
+}
+
+TEST(KeyScriptTest, BrailleDisplayKeys) {
+  struct Case {
+    const char* token;
+    std::uintptr_t key;
+    std::uintptr_t value;
+  };
+  const Case cases[] = {
+      {"PanLeft", kBrailleKeyPanLeft, 0}, {"panright", kBrailleKeyPanRight, 0}, {"LineUp", kBrailleKeyLineUp, 0},
+      {"LineDown", kBrailleKeyLineDown, 0}, {"Route:1", kBrailleKeyRoute, 0},
+      {"Route:40", kBrailleKeyRoute, 39}, {"Brl:a", kBrailleKeyType, 'a'},    {"Brl:Enter", kBrailleKeyType, 13},
+      {"Brl:Backspace", kBrailleKeyType, 8}, {"Brl:Esc", kBrailleKeyType, 27}, {"Brl:\xC3\xA7", kBrailleKeyType, 0xE7},
+  };
+  for (const Case& c : cases) {
+    std::vector<ScriptItem> items;
+    std::string error;
+    ASSERT_TRUE(ParseKeyScript(c.token, items, error)) << c.token << ": " << error;
+    ASSERT_EQ(items.size(), 1u) << c.token;
+    EXPECT_EQ(items[0].token, c.token);
+    ASSERT_EQ(items[0].messages.size(), 1u) << c.token;
+    EXPECT_EQ(items[0].messages[0].id, static_cast<std::uint32_t>(kMsgBrailleKey)) << c.token;
+    EXPECT_EQ(items[0].messages[0].a, c.key) << c.token;
+    EXPECT_EQ(items[0].messages[0].b, c.value) << c.token;
+  }
+  for (const char* bad : {"Route:", "Route:0", "Route:x", "Route:1000", "Brl:", "Brl:ab", "Ctrl+PanLeft"}) {
+    std::vector<ScriptItem> items;
+    std::string error;
+    EXPECT_FALSE(ParseKeyScript(std::string("a ") + bad, items, error)) << bad;
   }
 }
 
