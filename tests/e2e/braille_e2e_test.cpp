@@ -72,7 +72,7 @@ TEST_F(StopwatchE2E, WhatTheBrailleDisplayShows) {
        "comente:|9"},
       {"leaving review mode: the editor's caret again", "a \"uma casa\" Ctrl+Alt+F9 Up Esc Enter F2", "Esc", 40,
        "uma casa|9"},
-      {"the line above, without the cursor", "F7 F7 LineUp F2", "LineUp", 40, "Tempo|"},
+      {"the line above, without the cursor: the time written", "F7 F7 LineUp F2", "LineUp", 40, "Tempo: 0,28 s|"},
       {"two lines above", "F7 F7 LineUp LineUp F2", "LineUp", 40, "j\xC3\xA1...|", 2},
       {"back down to the cursor's line", "F7 F7 LineUp LineDown F2", "LineDown", 40, "Sua opcao|10"},
       {"a key the program takes brings the cursor's line back", "F7 F7 LineUp F4 F2", "F4", 40, "Sua opcao|10"},
