@@ -44,6 +44,7 @@ std::int32_t DayNumber(std::uint16_t day, std::uint16_t month, std::uint16_t yea
 
 void CheckSequence(std::int64_t earlier, std::int64_t later) {
   if (later > earlier) return;
+  const int exitCode = WarnOfUnsavedEvents();
   console::WriteLine("erro de sequ\xEAncia de data ou hora");
   console::WriteLine("deseja apagar eventos?");
   console::WriteLine("sim ou nao?");
@@ -51,7 +52,7 @@ void CheckSequence(std::int64_t earlier, std::int64_t later) {
   speech::PlayPrompt("tbdesapa");
   speech::PlayPrompt("tbsimnao");
   if (ReadYes()) EraseEventsFile();
-  EndProgram();
+  EndProgram(exitCode);
 }
 
 std::uint16_t DaysBetween(const StartStamp& start, const ClockStamp& end, std::int32_t& endHour) {

@@ -47,6 +47,7 @@ struct WindowState {
   bool waveHookSet = false;
   WaveDoneHandler waveDone;
   SpeechNoticeHandler speechNotice;
+  WindowCloseHandler windowClose;
   bool magnifierActive = false;
 };
 WindowState& Window();

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "platform/native_fs.h"
 #include "platform/platform.h"
@@ -404,6 +406,107 @@ void RemoveStaleTemporaryFiles(std::string_view programPath) {
   for (const std::string& path : stale) ::unlink(path.c_str());
 }
 #endif
+
+namespace {
+std::string LockFileOf(std::string_view programPath) {
+#ifdef _WIN32
+  const std::string target = NativePath(programPath);
+#else
+  const std::string target = DesignatedFile(NativePath(programPath));
+#endif
+  return FolderOf(target) + "/." + BaseOf(target) + ".lock";
+}
+}  // namespace
+
+#ifdef _WIN32
+std::optional<FileIdentity> IdentifyFile(std::string_view programPath) {
+  return native::IdentifyFile(NativePath(programPath));
+}
+
+FileLock::Result FileLock::Take(std::string_view programPath) {
+  Release();
+  bool busy = false;
+  handle_ = native::TakeLock(LockFileOf(programPath), busy);
+  if (handle_ != kNone) return Result::Held;
+  return busy ? Result::Busy : Result::Unavailable;
+}
+
+void FileLock::Release() {
+  if (handle_ == kNone) return;
+  native::ReleaseLock(handle_);
+  handle_ = kNone;
+}
+#else
+std::optional<FileIdentity> IdentifyFile(std::string_view programPath) {
+  struct stat info {};
+  if (!StatNative(programPath, info) || !S_ISREG(info.st_mode)) return std::nullopt;
+  FileIdentity identity;
+  identity.device = static_cast<std::uint64_t>(info.st_dev);
+  identity.number = static_cast<std::uint64_t>(info.st_ino);
+  identity.size = static_cast<std::uint64_t>(info.st_size);
+  identity.modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+  return identity;
+}
+
+FileLock::Result FileLock::Take(std::string_view programPath) {
+  Release();
+  const std::string path = LockFileOf(programPath);
+  // The lock file is removed when the lock is let go; a process that opened
+  // it just before then holds a lock on a removed file, so the name must
+  // still lead to the locked file once locked, else the lock is taken anew.
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    // Never a pipe or a device: O_NOFOLLOW keeps a planted link from making
+    // the lock file elsewhere, and the kind is checked once open.
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0 && (errno == EACCES || errno == EROFS)) {
+      fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    }
+    if (fd < 0) return Result::Unavailable;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+      ::close(fd);
+      return Result::Unavailable;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int error = errno;
+      ::close(fd);
+      return error == EWOULDBLOCK ? Result::Busy : Result::Unavailable;
+    }
+    struct stat named {};
+    if (::lstat(path.c_str(), &named) == 0 && named.st_dev == info.st_dev && named.st_ino == info.st_ino) {
+      handle_ = fd;
+      path_ = path;
+      return Result::Held;
+    }
+    ::close(fd);
+  }
+  return Result::Unavailable;
+}
+
+void FileLock::Release() {
+  if (handle_ == kNone) return;
+  ::unlink(path_.c_str());
+  ::close(static_cast<int>(handle_));
+  handle_ = kNone;
+  path_.clear();
+}
+#endif
+
+FileLock::FileLock(FileLock&& other) noexcept : handle_(other.handle_), path_(std::move(other.path_)) {
+  other.handle_ = kNone;
+}
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+  if (this != &other) {
+    Release();
+    handle_ = other.handle_;
+    path_ = std::move(other.path_);
+    other.handle_ = kNone;
+  }
+  return *this;
+}
+
+FileLock::~FileLock() { Release(); }
 
 void SetWriteQuotaForTests(std::optional<std::uint64_t> bytes) { WriteState().quota = bytes; }
 

@@ -327,6 +327,43 @@ int ReplaceFile(std::string_view programPath, std::span<const std::uint8_t> cont
 // process was killed during a save; a save of a running process is left alone.
 void RemoveStaleTemporaryFiles(std::string_view programPath);
 
+// Which file a name designates now (through links): its device and number,
+// its size and the time of its last change. nullopt when nothing (or not a
+// plain file) is there.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t number = 0;
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;  // nanoseconds (Windows: its own ticks)
+  bool operator==(const FileIdentity&) const = default;
+};
+std::optional<FileIdentity> IdentifyFile(std::string_view programPath);
+
+// An advisory lock on a file, held while the object lives: the lock file
+// "." + name + ".lock" beside the file the name designates (a lock on the
+// file itself would not survive its replacement by a save), removed when
+// the lock is let go.
+class FileLock {
+ public:
+  enum class Result { Held, Busy, Unavailable };
+  FileLock() = default;
+  FileLock(FileLock&& other) noexcept;
+  FileLock& operator=(FileLock&& other) noexcept;
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  ~FileLock();
+  // Busy: another process holds it; Unavailable: the lock file cannot be
+  // made (a folder the user cannot write, where no save can happen either).
+  Result Take(std::string_view programPath);
+  void Release();
+  bool Held() const { return handle_ != kNone; }
+
+ private:
+  static constexpr std::intptr_t kNone = -1;
+  std::intptr_t handle_ = kNone;
+  std::string path_;
+};
+
 // For tests: every write after this many more bytes fails as a full disk.
 void SetWriteQuotaForTests(std::optional<std::uint64_t> bytes);
 
