@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,9 +18,14 @@
 #include "platform/platform.h"
 #include "platform/text_encoding.h"
 
+#ifndef TEMBRIKA_VERSION
+#define TEMBRIKA_VERSION "0"
+#endif
+
 namespace {
 
 constexpr int kUsageError = 2;
+constexpr int kOutputError = 3;  // the log, the screen or the WAV file cannot be written
 
 struct SimOptions {
   platform::headless::Options backend;
@@ -48,8 +54,13 @@ constexpr const char* kUsage =
     "  --drive-c DIR     the folder used as drive C\n"
     "  --help            this text\n"
     "\n"
+    "  --version         the version\n"
+    "\n"
     "The program arguments follow (the events file first); after -- they may begin\n"
-    "with '-'. The exit code is the program's; the log ends with \"exit <code>\".\n";
+    "with '-'. The exit code is the program's; the log ends with \"exit <code>\".\n"
+    "A plain output file is replaced only when whole; a device or a pipe is written\n"
+    "as a stream and never removed. Exit code 3 when an output cannot be written\n"
+    "(and the program itself ended with 0).\n";
 
 bool Fail(const std::string& message) {
   std::fprintf(stderr, "tembrika-sim: %s\n\n%s", message.c_str(), kUsage);
@@ -86,6 +97,10 @@ bool ParseArguments(int argc, char** argv, SimOptions& options) {
     if (arg.empty() || arg[0] != '-') break;
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
+      std::exit(0);
+    }
+    if (arg == "--version") {
+      std::printf("tembrika-sim %s\n", TEMBRIKA_VERSION);
       std::exit(0);
     }
     static const char* const kWithValue[] = {"--keys", "--keys-file", "--clock", "--log", "--screen", "--wav",
@@ -126,8 +141,8 @@ bool ParseArguments(int argc, char** argv, SimOptions& options) {
   return true;
 }
 
-// The 25 rows of the screen, trailing blanks cut, UTF-8 ("-": the standard output).
-bool WriteScreen(const std::string& path) {
+// The 25 rows of the screen, trailing blanks cut, UTF-8.
+int WriteScreen(platform::OutputFile& out) {
   std::string text;
   for (int row = 1; row <= console::kRows; ++row) {
     std::string cells;
@@ -139,14 +154,8 @@ bool WriteScreen(const std::string& path) {
     text += platform::Cp1252ToUtf8(cells);
     text += '\n';
   }
-  if (path == "-") {
-    std::fflush(stdout);
-    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
-  }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.flush();
-  return static_cast<bool>(out);
+  out.Write(text);
+  return out.Commit();
 }
 
 }  // namespace
@@ -157,9 +166,17 @@ int main(int argc, char** argv) {
   platform::UseBinaryStandardOutput();
   SimOptions options;
   if (!ParseArguments(argc, argv, options)) return kUsageError;
-  // The log is appended to; each run starts a new one.
-  if (!options.backend.logPath.empty() && options.backend.logPath != "-") {
-    std::remove(options.backend.logPath.c_str());
+  // Every output is opened before the run, so that a name that cannot be
+  // written is told at once; a plain file is put in place only when whole.
+  std::optional<platform::OutputFile> screen;
+  if (!options.screenPath.empty()) {
+    int error = 0;
+    screen = platform::OutputFile::Open(options.screenPath, error);
+    if (!screen) {
+      std::fprintf(stderr, "tembrika-sim: cannot write %s: %s\n", options.screenPath.c_str(),
+                   platform::Cp1252ToUtf8(platform::FileErrorText(error)).c_str());
+      return kOutputError;
+    }
   }
   if (!options.driveC.empty()) {
     std::error_code error;
@@ -167,11 +184,26 @@ int main(int argc, char** argv) {
     platform::SetDriveCRoot(error ? options.driveC : root.string());
   }
   platform::headless::HeadlessBackend& backend = platform::headless::Install(options.backend);
-  const int code = app::RunProgram(options.programArguments);
-  if (!options.screenPath.empty() && !WriteScreen(options.screenPath)) {
-    std::fprintf(stderr, "tembrika-sim: cannot write %s\n", options.screenPath.c_str());
+  if (const std::string problem = backend.OutputError(); !problem.empty()) {
+    std::fprintf(stderr, "tembrika-sim: %s\n", problem.c_str());
+    return kOutputError;
   }
-  backend.WriteCollectedWav();
+  int code = app::RunProgram(options.programArguments);
+  std::string failed;
+  if (screen) {
+    if (const int error = WriteScreen(*screen); error != 0) {
+      failed = "cannot write " + options.screenPath + ": " + platform::Cp1252ToUtf8(platform::FileErrorText(error));
+    }
+  }
+  if (const std::string wav = backend.FinishWav(); !wav.empty() && failed.empty()) failed = wav;
+  if (!failed.empty()) {
+    std::fprintf(stderr, "tembrika-sim: %s\n", failed.c_str());
+    if (code == 0) code = kOutputError;
+  }
   backend.Log("exit\t" + std::to_string(code));
+  if (const std::string log = backend.FinishLog(); !log.empty()) {
+    std::fprintf(stderr, "tembrika-sim: %s\n", log.c_str());
+    if (code == 0) code = kOutputError;
+  }
   return code;
 }

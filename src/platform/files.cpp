@@ -508,6 +508,213 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
 
 FileLock::~FileLock() { Release(); }
 
+// ---------------------------------------------------------------- output files
+
+#ifndef _WIN32
+namespace {
+// How long a pipe without a reader is waited for.
+constexpr int kPipeReaderWaitMillis = 10000;
+}  // namespace
+#endif
+
+std::optional<OutputFile> OutputFile::Open(const std::string& nativePath, int& error) {
+  error = 0;
+  OutputFile out;
+  if (nativePath == "-") {
+    native::BinaryStandardOutput();
+    std::fflush(stdout);
+    out.file_ = stdout;
+    out.stream_ = true;
+    out.owned_ = false;
+    out.target_ = "-";
+    return out;
+  }
+#ifdef _WIN32
+  const std::string target = nativePath;
+  out.target_ = target;
+  if (native::KindOf(target) == native::Kind::Folder) {
+    error = EISDIR;
+    return std::nullopt;
+  }
+  const std::string prefix = FolderOf(target) + "/" + TemporaryPrefix(target) + std::to_string(native::OwnProcessId()) + ".";
+  out.file_ = native::CreateTemporaryFile(prefix, out.temporary_, error);
+  if (out.file_ == nullptr) return std::nullopt;
+  return out;
+#else
+  const std::string target = DesignatedFile(nativePath);
+  out.target_ = target;
+  struct stat info {};
+  const bool exists = ::stat(target.c_str(), &info) == 0;
+  if (exists && S_ISDIR(info.st_mode)) {
+    error = EISDIR;
+    return std::nullopt;
+  }
+  if (exists && (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode))) {
+    // A stream: opened without truncating; a pipe's reader is waited for.
+    int fd = -1;
+    for (int waited = 0;; waited += 50) {
+      fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      if (fd >= 0 || errno != ENXIO || waited >= kPipeReaderWaitMillis) break;
+      ::usleep(50 * 1000);
+    }
+    if (fd < 0) {
+      error = errno;
+      return std::nullopt;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    out.file_ = ::fdopen(fd, "wb");
+    if (out.file_ == nullptr) {
+      error = errno;
+      ::close(fd);
+      return std::nullopt;
+    }
+    out.stream_ = true;
+    return out;
+  }
+  if (exists && !S_ISREG(info.st_mode)) {
+    error = kNotRegularFile;
+    return std::nullopt;
+  }
+  if (exists) {
+    // A file the user may not write stays as it is.
+    const int probe = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (probe < 0) {
+      error = errno;
+      return std::nullopt;
+    }
+    ::close(probe);
+    out.mode_ = info.st_mode & 07777;
+  }
+  std::string temp = FolderOf(target) + "/" + TemporaryPrefix(target) + std::to_string(::getpid()) + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) {
+    error = errno == ENOENT ? ENOTDIR : errno;
+    return std::nullopt;
+  }
+  out.file_ = ::fdopen(fd, "wb");
+  if (out.file_ == nullptr) {
+    error = errno;
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return std::nullopt;
+  }
+  out.temporary_ = temp;
+  return out;
+#endif
+}
+
+OutputFile::OutputFile(OutputFile&& other) noexcept
+    : file_(other.file_),
+      stream_(other.stream_),
+      owned_(other.owned_),
+      error_(other.error_),
+      target_(std::move(other.target_)),
+      temporary_(std::move(other.temporary_)),
+      mode_(other.mode_) {
+  other.file_ = nullptr;
+  other.temporary_.clear();
+}
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
+  if (this != &other) {
+    Abandon();
+    file_ = other.file_;
+    stream_ = other.stream_;
+    owned_ = other.owned_;
+    error_ = other.error_;
+    target_ = std::move(other.target_);
+    temporary_ = std::move(other.temporary_);
+    mode_ = other.mode_;
+    other.file_ = nullptr;
+    other.temporary_.clear();
+  }
+  return *this;
+}
+
+OutputFile::~OutputFile() { Abandon(); }
+
+void OutputFile::Abandon() {
+  if (file_ != nullptr) {
+    if (owned_) {
+      std::fclose(file_);
+    } else {
+      std::fflush(file_);
+    }
+    file_ = nullptr;
+  }
+  if (!temporary_.empty()) {
+#ifdef _WIN32
+    native::RemoveFile(temporary_);
+#else
+    ::unlink(temporary_.c_str());
+#endif
+    temporary_.clear();
+  }
+}
+
+int OutputFile::Write(std::span<const std::uint8_t> bytes) {
+  if (error_ != 0) return error_;
+  if (file_ == nullptr) return error_ = EBADF;
+  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+    error_ = errno != 0 ? errno : EIO;
+  } else if (stream_ && std::fflush(file_) != 0) {
+    error_ = errno != 0 ? errno : EIO;  // what is made goes out at once
+  }
+  return error_;
+}
+
+int OutputFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+  if (error_ != 0) return error_;
+  if (file_ == nullptr || stream_) return error_ = EBADF;
+#ifdef _WIN32
+  const bool placed = native::SeekTo(file_, offset);
+#else
+  const bool placed = ::fseeko(file_, static_cast<off_t>(offset), SEEK_SET) == 0;
+#endif
+  if (!placed || std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+    error_ = errno != 0 ? errno : EIO;
+  }
+#ifdef _WIN32
+  if (error_ == 0 && ::_fseeki64(file_, 0, SEEK_END) != 0) error_ = EIO;
+#else
+  if (error_ == 0 && ::fseeko(file_, 0, SEEK_END) != 0) error_ = errno;
+#endif
+  return error_;
+}
+
+int OutputFile::Commit() {
+  if (file_ == nullptr) return error_ != 0 ? error_ : EBADF;
+  if (error_ == 0 && std::fflush(file_) != 0) error_ = errno != 0 ? errno : EIO;
+  if (stream_) {
+    if (owned_ && std::fclose(file_) != 0 && error_ == 0) error_ = errno;
+    file_ = nullptr;
+    return error_;
+  }
+#ifdef _WIN32
+  if (std::fclose(file_) != 0 && error_ == 0) error_ = EIO;
+  file_ = nullptr;
+  if (error_ == 0) error_ = native::MoveOver(temporary_, target_);
+#else
+  const int fd = ::fileno(file_);
+  if (error_ == 0 && ::fchmod(fd, static_cast<mode_t>(mode_)) != 0) error_ = errno;
+  if (error_ == 0 && ::fsync(fd) != 0) error_ = errno;
+  if (std::fclose(file_) != 0 && error_ == 0) error_ = errno;
+  file_ = nullptr;
+  if (error_ == 0 && ::rename(temporary_.c_str(), target_.c_str()) != 0) error_ = errno;
+  if (error_ == 0) {
+    const int dirFd = ::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY);
+    if (dirFd >= 0) {
+      ::fsync(dirFd);
+      ::close(dirFd);
+    }
+  }
+#endif
+  if (error_ == 0) temporary_.clear();  // in place now
+  Abandon();
+  return error_;
+}
+
 void SetWriteQuotaForTests(std::optional<std::uint64_t> bytes) { WriteState().quota = bytes; }
 
 }  // namespace platform

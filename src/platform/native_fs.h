@@ -57,6 +57,11 @@ std::optional<FileIdentity> IdentifyFile(const std::string& path);
 // cannot, busy set when another process holds it.
 std::intptr_t TakeLock(const std::string& path, bool& busy);
 void ReleaseLock(std::intptr_t handle);
+// A new file named prefix + six characters, open for writing; its name in
+// name. nullptr and error set when it cannot be made.
+std::FILE* CreateTemporaryFile(const std::string& prefix, std::string& name, int& error);
+// Moves from over to (replacing it). 0 or an error number.
+int MoveOver(const std::string& from, const std::string& to);
 long long OwnProcessId();
 bool ProcessRuns(long long processId);
 

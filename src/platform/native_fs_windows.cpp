@@ -287,6 +287,48 @@ std::intptr_t TakeLock(const std::string& path, bool& busy) {
 
 void ReleaseLock(std::intptr_t handle) { ::CloseHandle(reinterpret_cast<HANDLE>(handle)); }
 
+std::FILE* CreateTemporaryFile(const std::string& prefix, std::string& name, int& error) {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  ULONGLONG seed = ::GetTickCount64() ^ (static_cast<ULONGLONG>(::GetCurrentThreadId()) << 20);
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    name = prefix;
+    for (int i = 0; i < 6; ++i) {
+      seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+      name += kLetters[(seed >> 33) % (sizeof(kLetters) - 1)];
+    }
+    HANDLE file = ::CreateFileW(WideOfUtf8(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      if (::GetLastError() == ERROR_FILE_EXISTS) continue;
+      error = ErrnoOf(::GetLastError());
+      return nullptr;
+    }
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_BINARY);
+    if (fd < 0) {
+      ::CloseHandle(file);
+      ::DeleteFileW(WideOfUtf8(name).c_str());
+      error = EIO;
+      return nullptr;
+    }
+    std::FILE* stream = ::_fdopen(fd, "wb");
+    if (stream == nullptr) {
+      ::_close(fd);
+      ::DeleteFileW(WideOfUtf8(name).c_str());
+      error = EIO;
+    }
+    return stream;
+  }
+  error = EEXIST;
+  return nullptr;
+}
+
+int MoveOver(const std::string& from, const std::string& to) {
+  if (::MoveFileExW(WideOfUtf8(from).c_str(), WideOfUtf8(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return 0;
+  }
+  return ErrnoOf(::GetLastError());
+}
+
 long long OwnProcessId() { return static_cast<long long>(::GetCurrentProcessId()); }
 
 bool ProcessRuns(long long processId) {

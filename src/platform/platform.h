@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <span>
 #include <string>
@@ -362,6 +363,49 @@ class FileLock {
   static constexpr std::intptr_t kNone = -1;
   std::intptr_t handle_ = kNone;
   std::string path_;
+};
+
+// A file the program writes for its user or a script (a log, a screen, a
+// sound), by native path. "-" is the standard output; a character device or
+// a pipe (FIFO) is written as a stream, never removed nor truncated (a pipe
+// without a reader is waited for a few seconds, not forever); a folder, a
+// block device or a socket is refused. Anything else (a plain file, a new
+// name) is written to a temporary file beside the file the name designates
+// (through links) and renamed over it by Commit only when whole, keeping the
+// old file's permissions; without Commit the temporary file goes and the old
+// file stays as it was. Errors are errno numbers or kNotRegularFile.
+class OutputFile {
+ public:
+  static std::optional<OutputFile> Open(const std::string& nativePath, int& error);
+  OutputFile(OutputFile&& other) noexcept;
+  OutputFile& operator=(OutputFile&& other) noexcept;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile();
+  // True for the standard output, a device or a pipe: nothing can be
+  // rewritten there, and what is written goes out at once.
+  bool IsStream() const { return stream_; }
+  // 0 or an error number (the first error sticks).
+  int Write(std::span<const std::uint8_t> bytes);
+  int Write(std::string_view text) {
+    return Write(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  }
+  // Rewrites bytes already written (not on a stream).
+  int WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+  // Puts the file in place (a stream: flushes it). 0 or an error number.
+  int Commit();
+  const std::string& Path() const { return target_; }
+
+ private:
+  OutputFile() = default;
+  void Abandon();
+  std::FILE* file_ = nullptr;
+  bool stream_ = false;
+  bool owned_ = true;       // false for the standard output
+  int error_ = 0;
+  std::string target_;      // the file the name designates
+  std::string temporary_;   // empty for a stream
+  std::uint32_t mode_ = 0644;
 };
 
 // For tests: every write after this many more bytes fails as a full disk.
