@@ -435,6 +435,8 @@ int main(int argc, char** argv) {
       };
     } else if (wav) {
       backend.collectedSink = [&wav](std::span<const std::uint8_t> samples) { wav->Add(samples); };
+      // Nobody takes the written blocks: none is kept.
+      backend.writtenSink = [](std::span<const std::uint8_t>, const platform::WaveFormat&) {};
     }
     platform::headless::Install(backend);
   } else {
