@@ -323,6 +323,38 @@ TEST_F(TaliraSayTest, FullDiskKeepsTheOldWav) {
 }
 #endif
 
+// A damaged diphone index (empty, cut inside a record, pointing past the
+// samples) is a voice that cannot start, as a missing one is: said, and exit 1
+// (before, an empty one made every text almost silent with exit 0).
+TEST_F(TaliraSayTest, DamagedDiphoneIndexIsAStartError) {
+  const fs::path shipped = fs::path(TEMBRIKA_SOURCE_DRIVE_C);
+  const fs::path drive = dir_ / "c";
+  fs::create_directories(drive / "windows");
+  fs::create_directories(drive / "difones");
+  e2ecommand::ShareFolder(shipped / "quiral", drive / "quiral");
+  std::string settings = ReadFile(shipped / "windows" / "TALIRA.INI");
+  const std::size_t at = settings.find("DIRDIFONES=");
+  ASSERT_NE(at, std::string::npos);
+  settings.replace(at, settings.find('\r', at) - at, "DIRDIFONES=c:\\difones\\");
+  std::ofstream(drive / "windows" / "TALIRA.INI", std::ios::binary) << settings;
+  for (const char* name : {"regras.rgr", "portug.exc", "DIFONES3.DIF"}) {
+    fs::copy_file(shipped / "quiral" / "som" / "difones" / name, drive / "difones" / name);
+  }
+  const std::string index = ReadFile(shipped / "quiral" / "som" / "difones" / "DIFONES3.IND");
+  ASSERT_GT(index.size(), 30u);
+  std::string pastTheEnd = index;
+  pastTheEnd[pastTheEnd.size() - 1] = '\x7F';  // the last record's offset, far beyond the samples
+  for (const std::string& damaged : {std::string(), index.substr(0, index.size() - 7), pastTheEnd}) {
+    SCOPED_TRACE(damaged.size());
+    std::ofstream(drive / "difones" / "DIFONES3.IND", std::ios::binary | std::ios::trunc) << damaged;
+    const SayRun run = Say("--drive-c " + Quote(drive.string()) + " --speed 3 --wav " +
+                           Quote((dir_ / "x.wav").string()) + " 'bom dia'");
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.errors.find("is damaged"), std::string::npos) << run.errors;
+    EXPECT_FALSE(fs::exists(dir_ / "x.wav"));
+  }
+}
+
 TEST_F(TaliraSayTest, VersionIsPrinted) {
   const SayRun run = Say("--version");
   EXPECT_EQ(run.code, 0);
