@@ -154,6 +154,16 @@ std::string EventsFileName(const std::vector<std::string>& arguments) {
   return CutTo(arguments.front(), kEventsFileNameLength);
 }
 
+void ChooseEventsFolder(const std::vector<std::string>& arguments, bool fromMenu) {
+  const bool named = !arguments.empty() && !arguments.front().empty();
+  if (named || (!fromMenu && platform::WorkingDirectoryWritable())) return;
+  // A launcher's working folder is anybody's guess: the user's data folder
+  // is where the events are found again at the next start.
+  if (const std::optional<std::string> folder = platform::UserDataFolder(kDataFolderName)) {
+    platform::ChangeWorkingDirectory(*folder);
+  }
+}
+
 int MemoryOfLetter(std::uint8_t key) {
   if (key >= 'a' && key <= 'z') key = static_cast<std::uint8_t>(key - 32);
   if (key < 'A' || key > 'Z') return 0;

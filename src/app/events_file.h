@@ -85,6 +85,14 @@ void ResetEventsForTests();
 // 40 characters, or "eventos.tpo" when there is none or it is empty.
 std::string EventsFileName(const std::vector<std::string>& arguments);
 
+// Where the events file goes without an events file argument: the working
+// folder, unless the program was started from the desktop's menu or the
+// working folder cannot be written; then the user's data folder
+// ($XDG_DATA_HOME/tembrika, made when missing) becomes the working folder.
+// Call before the program runs (its output files already open).
+void ChooseEventsFolder(const std::vector<std::string>& arguments, bool fromMenu);
+inline constexpr const char* kDataFolderName = "tembrika";
+
 // The memory of a letter A..Z (either case), 1..26; 0 for anything else.
 int MemoryOfLetter(std::uint8_t key);
 EventMemory& CurrentMemory();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/events_file.h"
 #include "app/program_modules.h"
 #include "console/console.h"
 #include "platform/headless/headless.h"
@@ -32,6 +33,7 @@ struct SimOptions {
   std::string screenPath;
   std::string driveC;
   std::vector<std::string> programArguments;
+  bool fromMenu = false;
 };
 
 constexpr const char* kUsage =
@@ -52,6 +54,8 @@ constexpr const char* kUsage =
     "  --screen FILE     the 25 rows of the screen at the end (\"-\": the standard output)\n"
     "  --wav FILE        every sound played, as one 11025 Hz 8-bit mono WAV file\n"
     "  --drive-c DIR     the folder used as drive C\n"
+    "  --menu            as started from the desktop's menu (the events file in\n"
+    "                    $XDG_DATA_HOME/tembrika when the arguments name none)\n"
     "  --help            this text\n"
     "\n"
     "  --version         the version\n"
@@ -102,6 +106,10 @@ bool ParseArguments(int argc, char** argv, SimOptions& options) {
     if (arg == "--version") {
       std::printf("tembrika-sim %s\n", TEMBRIKA_VERSION);
       std::exit(0);
+    }
+    if (arg == "--menu") {
+      options.fromMenu = true;
+      continue;
     }
     static const char* const kWithValue[] = {"--keys", "--keys-file", "--clock", "--log", "--screen", "--wav",
                                               "--drive-c"};
@@ -188,6 +196,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tembrika-sim: %s\n", problem.c_str());
     return kOutputError;
   }
+  // The outputs are open: the working directory may change now.
+  app::ChooseEventsFolder(options.programArguments, options.fromMenu);
   int code = app::RunProgram(options.programArguments);
   std::string failed;
   if (screen) {

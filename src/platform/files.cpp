@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -520,6 +521,10 @@ constexpr int kPipeReaderWaitMillis = 10000;
 std::optional<OutputFile> OutputFile::Open(const std::string& nativePath, int& error) {
   error = 0;
   OutputFile out;
+  if (nativePath.empty()) {
+    error = ENOENT;
+    return std::nullopt;
+  }
   if (nativePath == "-") {
     native::BinaryStandardOutput();
     std::fflush(stdout);
@@ -529,8 +534,11 @@ std::optional<OutputFile> OutputFile::Open(const std::string& nativePath, int& e
     out.target_ = "-";
     return out;
   }
+  // Absolute, so that the file is put in place where it was named even when
+  // the working directory changes in between.
 #ifdef _WIN32
-  const std::string target = nativePath;
+  const bool absolute = nativePath.size() > 1 && (nativePath[1] == ':' || nativePath[0] == '\\' || nativePath[0] == '/');
+  const std::string target = absolute ? nativePath : native::WorkingDirectory() + "\\" + nativePath;
   out.target_ = target;
   if (native::KindOf(target) == native::Kind::Folder) {
     error = EISDIR;
@@ -541,7 +549,8 @@ std::optional<OutputFile> OutputFile::Open(const std::string& nativePath, int& e
   if (out.file_ == nullptr) return std::nullopt;
   return out;
 #else
-  const std::string target = DesignatedFile(nativePath);
+  const std::string target =
+      DesignatedFile(nativePath.front() == '/' ? nativePath : native::WorkingDirectory() + "/" + nativePath);
   out.target_ = target;
   struct stat info {};
   const bool exists = ::stat(target.c_str(), &info) == 0;
@@ -714,6 +723,49 @@ int OutputFile::Commit() {
   Abandon();
   return error_;
 }
+
+// ---------------------------------------------------------------- the user's folders
+
+#ifdef _WIN32
+std::optional<std::string> UserDataFolder(std::string_view name) {
+  const char* appData = std::getenv("APPDATA");
+  if (appData == nullptr || *appData == '\0') return std::nullopt;
+  const std::string folder = std::string(appData) + "\\" + std::string(name);
+  if (native::KindOf(folder) != native::Kind::Folder && !native::MakeFolder(folder)) return std::nullopt;
+  return folder;
+}
+
+bool WorkingDirectoryWritable() { return native::FolderWritable(native::WorkingDirectory()); }
+
+bool ChangeWorkingDirectory(const std::string& nativeFolder) { return native::ChangeDirectory(nativeFolder); }
+#else
+std::optional<std::string> UserDataFolder(std::string_view name) {
+  std::string base;
+  const char* dataHome = std::getenv("XDG_DATA_HOME");
+  // Only an absolute path counts (a relative one is to be ignored).
+  if (dataHome != nullptr && dataHome[0] == '/') {
+    base = dataHome;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] != '/') return std::nullopt;
+    base = std::string(home) + "/.local/share";
+  }
+  const std::string folder = base + "/" + std::string(name);
+  // Each missing folder on the way is made for the user alone.
+  for (std::size_t at = 1; at != std::string::npos;) {
+    at = folder.find('/', at + 1);
+    const std::string part = folder.substr(0, at);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
+  }
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
+  return folder;
+}
+
+bool WorkingDirectoryWritable() { return ::access(".", W_OK | X_OK) == 0; }
+
+bool ChangeWorkingDirectory(const std::string& nativeFolder) { return ::chdir(nativeFolder.c_str()) == 0; }
+#endif
 
 void SetWriteQuotaForTests(std::optional<std::uint64_t> bytes) { WriteState().quota = bytes; }
 

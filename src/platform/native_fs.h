@@ -62,6 +62,9 @@ void ReleaseLock(std::intptr_t handle);
 std::FILE* CreateTemporaryFile(const std::string& prefix, std::string& name, int& error);
 // Moves from over to (replacing it). 0 or an error number.
 int MoveOver(const std::string& from, const std::string& to);
+bool MakeFolder(const std::string& path);
+bool FolderWritable(const std::string& path);
+bool ChangeDirectory(const std::string& path);
 long long OwnProcessId();
 bool ProcessRuns(long long processId);
 

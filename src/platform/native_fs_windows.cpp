@@ -329,6 +329,20 @@ int MoveOver(const std::string& from, const std::string& to) {
   return ErrnoOf(::GetLastError());
 }
 
+bool MakeFolder(const std::string& path) { return ::CreateDirectoryW(WideOfUtf8(path).c_str(), nullptr) != 0; }
+
+bool FolderWritable(const std::string& path) {
+  // A file can be made there: try one, and take it away.
+  const std::wstring probe = WideOfUtf8(path + "\\.tembrika-probe-" + std::to_string(::GetCurrentProcessId()));
+  HANDLE file = ::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  ::CloseHandle(file);
+  return true;
+}
+
+bool ChangeDirectory(const std::string& path) { return ::SetCurrentDirectoryW(WideOfUtf8(path).c_str()) != 0; }
+
 long long OwnProcessId() { return static_cast<long long>(::GetCurrentProcessId()); }
 
 bool ProcessRuns(long long processId) {

@@ -408,6 +408,16 @@ class OutputFile {
   std::uint32_t mode_ = 0644;
 };
 
+// The user's own data folder for a program, made (with its parents) when
+// missing: $XDG_DATA_HOME/<name> (default ~/.local/share/<name>; Windows:
+// %APPDATA%\<name>). nullopt when there is no home to put it in or it
+// cannot be made.
+std::optional<std::string> UserDataFolder(std::string_view name);
+// True when files can be made in the working directory.
+bool WorkingDirectoryWritable();
+// Makes a native folder the working directory; false when it cannot.
+bool ChangeWorkingDirectory(const std::string& nativeFolder);
+
 // For tests: every write after this many more bytes fails as a full disk.
 void SetWriteQuotaForTests(std::optional<std::uint64_t> bytes);
 

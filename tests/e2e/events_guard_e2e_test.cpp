@@ -231,5 +231,45 @@ TEST_F(EventsGuardE2E, FileReplacedWhileRunningIsNotWrittenOver) {
   EXPECT_NE(ReadFile(dir_ / "first-stderr.txt").value_or("").find("eventos-1.tpo"), std::string::npos);
 }
 
+// Without an events file argument, started from the desktop's menu or in a
+// working folder that cannot be written, the events file is kept in the
+// user's data folder ($XDG_DATA_HOME/tembrika, made when missing); an
+// argument still names the file in the working folder.
+TEST_F(EventsGuardE2E, EventsFileInTheUsersDataFolder) {
+  const fs::path data = dir_ / "dados";
+  const std::string simulator = e2ecommand::Program(TEMBRIKA_SIM) + " --clock " + kClock + " --drive-c " +
+                                Quote(driveC_) + " --keys " + Quote("F7 +5s F7 F2");
+  const auto run = [&](const fs::path& folder, const std::string& prefix, const std::string& options) {
+    e2ecommand::Streams streams;
+    streams.folder = folder;
+    streams.errors = (dir_ / "stderr.txt").string();
+    return e2ecommand::Run(prefix + "env XDG_DATA_HOME=" + Quote(data.string()) + " " + simulator + " --log " +
+                               Quote((dir_ / "log.txt").string()) + " " + options,
+                           streams);
+  };
+  EXPECT_EQ(run(dir_, "", "--menu"), 0) << ReadFile(dir_ / "stderr.txt").value_or("");
+  EXPECT_TRUE(fs::exists(data / "tembrika" / "eventos.tpo"));
+  EXPECT_FALSE(fs::exists(dir_ / "eventos.tpo"));
+  EXPECT_TRUE(fs::exists(dir_ / "log.txt")) << "outputs are named from where the program started";
+
+  EXPECT_EQ(run(dir_, "", "--menu -- corrida.tpo"), 0);
+  EXPECT_TRUE(fs::exists(dir_ / "corrida.tpo"));
+
+  // A working folder the user cannot write, as an ordinary user.
+  fs::remove_all(data);
+  fs::create_directories(dir_ / "fechada");
+  fs::create_directories(data);
+  fs::permissions(dir_, fs::perms::all);
+  fs::permissions(data, fs::perms::all);
+  fs::permissions(dir_ / "fechada", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                        fs::perms::others_exec | fs::perms::group_read | fs::perms::group_exec);
+  std::ofstream(dir_ / "log.txt");
+  fs::permissions(dir_ / "log.txt", fs::perms::all);
+  const std::string user = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups -- " : "";
+  EXPECT_EQ(run(dir_ / "fechada", user, ""), 0) << ReadFile(dir_ / "stderr.txt").value_or("");
+  EXPECT_TRUE(fs::exists(data / "tembrika" / "eventos.tpo"));
+  EXPECT_FALSE(fs::exists(dir_ / "fechada" / "eventos.tpo"));
+}
+
 }  // namespace
 #endif
