@@ -126,6 +126,17 @@ TEST_F(CommandLine, TheSimulatorsOutputsAreNeverRemovedNorReplacedHalfWay) {
   EXPECT_NE(ReadFile(dir_ / "screen.txt").find("Eventos guardados"), std::string::npos);
   EXPECT_EQ(ReadFile(dir_ / "all.wav").compare(0, 4, "RIFF"), 0);
 
+  // A device node as every output (a null device of the test's own, made
+  // where root may make one): written to, never removed nor replaced.
+  const fs::path device = dir_ / "nulo";
+  if (std::system(("mknod " + Quote(device.string()) + " c 1 3 2>/dev/null").c_str()) == 0) {
+    run = Start(TEMBRIKA_SIM, "--keys F2 --log nulo --screen nulo --wav nulo");
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_TRUE(fs::is_character_file(device));
+  } else {
+    std::printf("no device node made here (not root): the device case is not run\n");
+  }
+
   for (const char* option : {"--log", "--screen", "--wav"}) {
     SCOPED_TRACE(option);
     fs::remove(dir_ / "eventos.tpo");
