@@ -158,6 +158,9 @@ std::string FileErrorText(int error) {
     case EIO: return "erro de leitura ou grava\xE7\xE3o do disco";
     case ELOOP: return "liga\xE7\xF5\x65s simb\xF3licas demais";
     case ENAMETOOLONG: return "nome longo demais";
+#ifdef ENXIO
+    case ENXIO: return "ningu\xE9m l\xEA do pipe";
+#endif
     case EMFILE:
     case ENFILE: return "arquivos abertos demais";
     default: return "erro " + std::to_string(error) + " do sistema (" + std::strerror(error) + ")";
@@ -514,7 +517,7 @@ FileLock::~FileLock() { Release(); }
 #ifndef _WIN32
 namespace {
 // How long a pipe without a reader is waited for.
-constexpr int kPipeReaderWaitMillis = 10000;
+constexpr int kPipeReaderWaitMillis = 5000;
 }  // namespace
 #endif
 

@@ -289,6 +289,17 @@ TEST_F(TaliraSayTest, LongSpeechIsStreamedWholeInLittleMemory) {
   EXPECT_LT(usage.ru_maxrss, 60L * 1024);
 }
 
+// A pipe nobody reads is not waited for forever: after a few seconds the
+// program says so and ends with 3 (before, it waited for ever).
+TEST_F(TaliraSayTest, PipeWithoutAReaderIsNotWaitedForForever) {
+  const fs::path pipe = dir_ / "sem-leitor.pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const SayRun run = Say("--speed 3 --wav " + Quote(pipe.string()) + " 'bom dia'");
+  EXPECT_EQ(run.code, 3);
+  EXPECT_NE(run.errors.find("l\xC3\xAA do pipe"), std::string::npos) << run.errors;
+  EXPECT_TRUE(fs::is_fifo(pipe));
+}
+
 // "--wav -" writes the WAV to the standard output, as the sound is made.
 TEST_F(TaliraSayTest, WavToTheStandardOutput) {
   const SayRun run = Say("--speed 3 --wav - 'bom dia'");
