@@ -268,6 +268,8 @@ bool SaveEvents() {
   const bool beside = onDisk && onDisk != e.fileOnDisk;
   if (beside) target = FreeNameBeside(target);
   if (const int error = platform::ReplaceFile(target, bytes); error != 0) {
+    // Known before anything is said: the window may be closed meanwhile.
+    e.saveFailed = true;
     const std::string whole = "Erro de grava\xE7\xE3o no " + target;
     const std::string cause = platform::FileErrorText(error);
     const std::string kept = "Os eventos continuam na mem\xF3ria; F2 tenta gravar de novo";
@@ -276,7 +278,6 @@ bool SaveEvents() {
     console::WriteLine(kept);
     WriteStandardError(whole + ": " + cause + " (" + platform::NativePath(target) + ")");
     speech::SpeakText(whole + ". " + cause + ". " + kept);
-    e.saveFailed = true;
     return false;
   }
   if (beside) {
