@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,9 +16,11 @@
 #include "app/events_file.h"
 #include "app/program_modules.h"
 #include "console/console.h"
+#include "platform/headless/collected_sound.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "platform/text_encoding.h"
+#include "recorded/wav_file_writer.h"
 
 #ifndef TEMBRIKA_VERSION
 #define TEMBRIKA_VERSION "0"
@@ -31,6 +34,7 @@ constexpr int kOutputError = 3;  // the log, the screen or the WAV file cannot b
 struct SimOptions {
   platform::headless::Options backend;
   std::string screenPath;
+  std::string wavPath;
   std::string driveC;
   std::vector<std::string> programArguments;
   bool fromMenu = false;
@@ -132,7 +136,7 @@ bool ParseArguments(int argc, char** argv, SimOptions& options) {
     } else if (arg == "--screen") {
       options.screenPath = value;
     } else if (arg == "--wav") {
-      options.backend.wavPath = value;
+      options.wavPath = value;
     } else {
       options.driveC = value;
     }
@@ -191,6 +195,22 @@ int main(int argc, char** argv) {
     const std::filesystem::path root = std::filesystem::absolute(options.driveC, error);
     platform::SetDriveCRoot(error ? options.driveC : root.string());
   }
+  // Every sound played goes to the WAV file as it is played: any length in
+  // little memory.
+  std::optional<recorded::WavFileWriter> wav;
+  if (!options.wavPath.empty()) {
+    int error = 0;
+    wav = recorded::WavFileWriter::Open(options.wavPath, platform::headless::CollectedSound::kRate, 8, 1, error);
+    if (!wav) {
+      std::fprintf(stderr, "tembrika-sim: cannot write %s: %s\n", options.wavPath.c_str(),
+                   platform::Cp1252ToUtf8(platform::FileErrorText(error)).c_str());
+      return kOutputError;
+    }
+    options.backend.collectedSink = [&wav](std::span<const std::uint8_t> samples) { wav->Add(samples); };
+  }
+  // Nothing of the program reads back the log's lines or the written blocks.
+  options.backend.keepLogLines = false;
+  options.backend.writtenSink = [](std::span<const std::uint8_t>, const platform::WaveFormat&) {};
   platform::headless::HeadlessBackend& backend = platform::headless::Install(options.backend);
   if (const std::string problem = backend.OutputError(); !problem.empty()) {
     std::fprintf(stderr, "tembrika-sim: %s\n", problem.c_str());
@@ -205,7 +225,13 @@ int main(int argc, char** argv) {
       failed = "cannot write " + options.screenPath + ": " + platform::Cp1252ToUtf8(platform::FileErrorText(error));
     }
   }
-  if (const std::string wav = backend.FinishWav(); !wav.empty() && failed.empty()) failed = wav;
+  if (wav) {
+    if (const int error = wav->Finish(); error != 0 && failed.empty()) {
+      failed = "cannot write " + options.wavPath + ": " + platform::Cp1252ToUtf8(platform::FileErrorText(error));
+    } else if (wav->Full() && failed.empty()) {
+      failed = options.wavPath + " holds the first 4 GiB of sound only: a WAV file holds no more";
+    }
+  }
   if (!failed.empty()) {
     std::fprintf(stderr, "tembrika-sim: %s\n", failed.c_str());
     if (code == 0) code = kOutputError;
