@@ -280,14 +280,14 @@ bool SaveEvents() {
     speech::SpeakText(whole + ". " + cause + ". " + kept);
     return false;
   }
+  e.fileOnDisk = platform::IdentifyFile(target);
+  e.saveFailed = false;
   if (beside) {
     const std::string old = e.fileName;
     e.fileName = target;
     e.lock.Take(target);
     Tell("O arquivo " + old + " mudou no disco; eventos gravados em " + target);
   }
-  e.fileOnDisk = platform::IdentifyFile(target);
-  e.saveFailed = false;
   return true;
 }
 
