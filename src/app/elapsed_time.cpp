@@ -47,6 +47,7 @@ void CheckSequence(std::int64_t earlier, std::int64_t later) {
   if (later > earlier) return;
   // "Tempo" may stand at the start of the line: the dialogue begins below it.
   if (console::CursorColumn() > 1) console::WriteLine();
+  const int exitCode = WarnOfUnsavedEvents();
   console::WriteLine("erro de sequ\xEAncia de data ou hora");
   console::WriteLine("deseja apagar eventos?");
   console::WriteLine("sim ou nao?");
@@ -54,7 +55,7 @@ void CheckSequence(std::int64_t earlier, std::int64_t later) {
   speech::PlayPrompt("tbdesapa");
   speech::PlayPrompt("tbsimnao");
   if (ReadYes()) EraseEventsFile();
-  EndProgram();
+  EndProgram(exitCode);
 }
 
 std::uint16_t DaysBetween(const StartStamp& start, const ClockStamp& end, std::int32_t& endHour) {

@@ -103,6 +103,30 @@ class EventsReader {
   std::size_t end_ = 0;
 };
 
+// Written as a line, on the standard error, and spoken to its end.
+void Tell(const std::string& text) {
+  console::WriteLine(text);
+  WriteStandardError(text);
+  speech::SpeakText(text);
+  speech::WaitWhileSpeechBusy();
+}
+
+// The first free name beside a file: "eventos.tpo" gives "eventos-1.tpo",
+// then "eventos-2.tpo", ...; a name without an extension gets the number at
+// its end.
+std::string FreeNameBeside(const std::string& name) {
+  const std::size_t folderEnd = name.find_last_of("\\/:");
+  const std::size_t baseStart = folderEnd == std::string::npos ? 0 : folderEnd + 1;
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot <= baseStart) dot = name.size();
+  for (int n = 1;; ++n) {
+    std::string candidate = name.substr(0, dot) + "-" + std::to_string(n) + name.substr(dot);
+    if (!platform::IdentifyFile(candidate) && !platform::FileExists(candidate) && !platform::FolderExists(candidate)) {
+      return candidate;
+    }
+  }
+}
+
 std::uint8_t Low8(std::uint16_t value) { return static_cast<std::uint8_t>(value & 0xFF); }
 
 void AppendNumber(std::string& out, unsigned value) { out += std::to_string(value); }
@@ -111,9 +135,14 @@ void AppendNumber(std::string& out, unsigned value) { out += std::to_string(valu
 
 EventsState& Events() { return g_events; }
 
-void EventsStartUp() { g_events = EventsState{}; }
+void EventsStartUp() {
+  g_events = EventsState{};
+  // Closing the window does not save: say first what that loses.
+  console::SetWindowCloseHook([] { return WarnOfUnsavedEvents(); });
+}
 
 void EventsShutDown() {
+  g_events.lock.Release();
   g_events.commentBuffer.clear();
   g_events.commentBuffer.shrink_to_fit();
 }
@@ -123,6 +152,16 @@ void ResetEventsForTests() { g_events = EventsState{}; }
 std::string EventsFileName(const std::vector<std::string>& arguments) {
   if (arguments.empty() || arguments.front().empty()) return kDefaultEventsFileName;
   return CutTo(arguments.front(), kEventsFileNameLength);
+}
+
+void ChooseEventsFolder(const std::vector<std::string>& arguments, bool fromMenu) {
+  const bool named = !arguments.empty() && !arguments.front().empty();
+  if (named || (!fromMenu && platform::WorkingDirectoryWritable())) return;
+  // A launcher's working folder is anybody's guess: the user's data folder
+  // is where the events are found again at the next start.
+  if (const std::optional<std::string> folder = platform::UserDataFolder(kDataFolderName)) {
+    platform::ChangeWorkingDirectory(*folder);
+  }
 }
 
 int MemoryOfLetter(std::uint8_t key) {
@@ -163,7 +202,16 @@ std::string FormatEventsFile(const EventLog& log) {
 
 void LoadEvents() {
   EventsState& e = g_events;
+  // Two windows on one file would each save their own state over the
+  // other's: the second one reads nothing, writes nothing and ends.
+  if (e.lock.Take(e.fileName) == platform::FileLock::Result::Busy) {
+    Tell("Arquivo de eventos aberto em outra janela: " + e.fileName);
+    EndProgram(kEventsFileInUseExitCode);
+  }
   platform::RemoveStaleTemporaryFiles(e.fileName);
+  // Taken before the file is read: a file replaced in between then counts
+  // as changed, and the next save goes beside it.
+  e.fileOnDisk = platform::IdentifyFile(e.fileName);
   int openError = 0;
   std::optional<platform::InputFile> file = platform::InputFile::Open(e.fileName, &openError);
   if (!file) {
@@ -208,21 +256,47 @@ void LoadEvents() {
   }
 }
 
-void SaveEvents() {
+bool SaveEvents() {
   EventsState& e = g_events;
+  e.currentMemory = 1;
   const std::string text = FormatEventsFile(e.log);
   const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-  if (const int error = platform::ReplaceFile(e.fileName, bytes); error != 0) {
-    const std::string line = CutTo("Erro de grava\xE7\xE3o no " + e.fileName, kMessageLineLength);
+  // A file that is no longer the one read or saved last (restored from a
+  // copy, written by another program) holds someone's work: not over it.
+  std::string target = e.fileName;
+  const std::optional<platform::FileIdentity> onDisk = platform::IdentifyFile(target);
+  const bool beside = onDisk && onDisk != e.fileOnDisk;
+  if (beside) target = FreeNameBeside(target);
+  if (const int error = platform::ReplaceFile(target, bytes); error != 0) {
+    // Known before anything is said: the window may be closed meanwhile.
+    e.saveFailed = true;
+    const std::string whole = "Erro de grava\xE7\xE3o no " + target;
     const std::string cause = platform::FileErrorText(error);
-    console::WriteLine(line);
+    const std::string kept = "Os eventos continuam na mem\xF3ria; F2 tenta gravar de novo";
+    console::WriteLine(CutTo(whole, kMessageLineLength));
     console::WriteLine(cause);
-    const std::string whole = "Erro de grava\xE7\xE3o no " + e.fileName;
-    WriteStandardError(whole + ": " + cause + " (" + platform::NativePath(e.fileName) + ")");
-    speech::SpeakText(whole + ". " + cause);
-    EndProgram();
+    console::WriteLine(kept);
+    WriteStandardError(whole + ": " + cause + " (" + platform::NativePath(target) + ")");
+    speech::SpeakText(whole + ". " + cause + ". " + kept);
+    return false;
   }
-  e.currentMemory = 1;
+  e.fileOnDisk = platform::IdentifyFile(target);
+  e.saveFailed = false;
+  if (beside) {
+    const std::string old = e.fileName;
+    e.fileName = target;
+    e.lock.Take(target);
+    Tell("O arquivo " + old + " mudou no disco; eventos gravados em " + target);
+  }
+  return true;
+}
+
+bool EventsUnsaved() { return g_events.saveFailed; }
+
+int WarnOfUnsavedEvents() {
+  if (!g_events.saveFailed) return 0;
+  Tell("Aten\xE7\xE3o: o que foi guardado desde a \xFAltima grava\xE7\xE3o ser\xE1 perdido");
+  return kUnsavedEventsExitCode;
 }
 
 void OpenEvent(const ClockStamp& stamp) {
@@ -256,7 +330,8 @@ void StoreLastDuration() {
   m.used = 1;
   e.durationFiled = true;
   AskComment();
-  SaveEvents();
+  // A failed save has said so; the duration stays filed in memory.
+  if (!SaveEvents()) return;
   console::WriteLine("guardado");
   speech::PlayPrompt("tbguarda");
 }

@@ -2,6 +2,7 @@
 // settings file and data: each line through the text reader, on the path the
 // settings select (the diphone synthesizer), to the audio device or into a
 // WAV file; or prints the letter-to-sound translation of each line.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #endif
 #include "platform/text_encoding.h"
 #include "recorded/diphone_synth.h"
+#include "recorded/wav_file_writer.h"
 #include "recorded/wav_output.h"
 #include "speech/engine_dispatch.h"
 #include "speech/settings_lookup.h"
@@ -34,6 +36,10 @@
 #include "tts/letter_to_sound.h"
 #include "tts/mbrola_binding.h"
 #include "tts/tarpe_engine.h"
+
+#ifndef TEMBRIKA_VERSION
+#define TEMBRIKA_VERSION "0"
+#endif
 
 namespace {
 
@@ -59,7 +65,9 @@ constexpr const char* kUsage =
     "  --speed N     speed 1 (slowest) to 5 (fastest); default: VELOCIDADE of\n"
     "                section TRADUTOR, else 3\n"
     "  --wav FILE    write the speech into one WAV file (11025 Hz, 8-bit, mono)\n"
-    "                instead of playing it; takes only as long as the synthesis\n"
+    "                instead of playing it, as it is made; \"-\" is the standard\n"
+    "                output (talira-say --wav - TEXT | paplay), a pipe or a device\n"
+    "                is written as a stream; a file is replaced only when whole\n"
     "  --phonetic    print the letter-to-sound translation of each line instead\n"
     "                of speaking\n"
     "  --engine E    diphone (default): the diphone synthesizer; builtin: the\n"
@@ -83,11 +91,13 @@ constexpr const char* kUsage =
     "                or hertz\n"
     "  --list-voices list the voices of --engine 4|5|54, numbered as --voice counts them\n"
     "  --help        this text\n"
+    "  --version     the version\n"
     "\n"
     "Without --wav the sound goes to the audio device and a console window opens;\n"
     "a key pressed in it cuts the speech.\n"
     "Exit codes: 0 done, 1 settings or data missing, 2 bad arguments, 3 the WAV\n"
-    "file cannot be written or cannot hold the whole text (4 hours at most).\n";
+    "file cannot be written (the old file then stays as it was) or cannot hold\n"
+    "the whole text (4 GiB at most: what fits is written).\n";
 
 // Engine kinds of --engine that speak through a platform voice.
 bool IsPlatformVoiceKind(int kind) { return kind == 4 || kind == 5 || kind == 54; }
@@ -127,6 +137,10 @@ int ParseArguments(int argc, char** argv, SayOptions& options) {
     };
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
+      std::exit(0);
+    }
+    if (arg == "--version") {
+      std::printf("talira-say %s\n", TEMBRIKA_VERSION);
       std::exit(0);
     } else if (arg == "--phonetic") {
       options.phonetic = true;
@@ -246,22 +260,6 @@ void ShutDownModules() {
   console::ConsoleShutDown();
 }
 
-// The built-in engine's sound as it was played, 16000 Hz 16-bit mono, in one WAV file.
-bool WriteEngineWav(const std::string& path, const std::vector<platform::headless::HeadlessBackend::WrittenBlock>& blocks) {
-  std::vector<std::uint8_t> samples;
-  for (const auto& block : blocks) {
-    if (block.format.rate == static_cast<int>(tts::kEngineRate) && block.format.bits == 16 && block.format.channels == 1) {
-      samples.insert(samples.end(), block.bytes.begin(), block.bytes.end());
-    }
-  }
-  std::vector<std::uint8_t> image(speech::kWavHeaderSize);
-  speech::FillWavHeader(image, static_cast<std::uint32_t>(samples.size()), tts::kEngineRate, 16, 1);
-  image.insert(image.end(), samples.begin(), samples.end());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-  return static_cast<bool>(out);
-}
-
 // What SpeechInit needs, checked first so that a problem is told here with
 // its cause instead of on the console window.
 int CheckSettingsAndData(int speed) {
@@ -355,8 +353,8 @@ void StartPlatformVoice(const SayOptions& options) {
   }
 }
 
-int Run(const SayOptions& options, const std::vector<std::string>& lines,
-        const platform::headless::HeadlessBackend* collecting, WavProgress& progress) {
+int Run(const SayOptions& options, const std::vector<std::string>& lines, const recorded::WavFileWriter* wav,
+        WavProgress& progress) {
   if (options.listVoices) return ListVoices(options.engineKind);
   if (const int code = CheckSettingsAndData(options.speed); code != 0) return code;
   speech::SpeechInit(options.speed, speech::LookupSetting("TEMBRIKA", "DIRTEMBRIKA"));
@@ -375,8 +373,7 @@ int Run(const SayOptions& options, const std::vector<std::string>& lines,
       speech::SpeakText(line);
       speech::WaitWhileSpeechBusy();
       if (console::KeyWaiting()) break;  // a key cut the speech: the rest is not said
-      if (collecting != nullptr &&
-          collecting->CollectedSamples().size() >= platform::headless::CollectedSound::kLimit) {
+      if (wav != nullptr && wav->Full()) {
         progress.full = true;  // this line did not fit whole
         break;
       }
@@ -397,12 +394,7 @@ int main(int argc, char** argv) {
   if (!options.listVoices && !ReadInput(options, input, error)) return DataError(error);
   const std::vector<std::string> lines = InputLines(input);
 
-  // The WAV file is never written over a folder (nor is the folder removed).
   std::error_code ignored;
-  if (!options.wavPath.empty() && std::filesystem::is_directory(options.wavPath, ignored)) {
-    return DataError("--wav " + options.wavPath + " is a folder; give the name of a file", kOutputError);
-  }
-
   if (!options.driveC.empty()) {
     if (!std::filesystem::is_directory(options.driveC, ignored)) {
       return DataError("the drive C folder does not exist: " + options.driveC);
@@ -410,17 +402,43 @@ int main(int argc, char** argv) {
     platform::SetDriveCRoot(std::filesystem::absolute(options.driveC, ignored).string());
   }
 
-  platform::headless::HeadlessBackend* headless = nullptr;
   if (options.engineLines && (options.phonetic || !options.wavPath.empty())) {
     return UsageError("--engine-lines prints lines: not with --phonetic or --wav");
   }
+  // The WAV file is written as the sound is made: a plain file beside its
+  // name, put in place only when whole (a folder is never written over nor
+  // removed); "-", a pipe or a device as a stream.
+  std::optional<recorded::WavFileWriter> wav;
+  if (!options.wavPath.empty() && !options.phonetic) {
+    int cause = 0;
+    wav = options.builtinEngine ? recorded::WavFileWriter::Open(options.wavPath, tts::kEngineRate, 16, 1, cause)
+                                : recorded::WavFileWriter::Open(options.wavPath, 11025, 8, 1, cause);
+    if (!wav) {
+      if (cause == EISDIR) {
+        return DataError("--wav " + options.wavPath + " is a folder; give the name of a file", kOutputError);
+      }
+      return DataError("cannot write " + options.wavPath + ": " + Utf8(platform::FileErrorText(cause)), kOutputError);
+    }
+  }
   if (!options.wavPath.empty() || options.phonetic || options.engineLines) {
     platform::headless::Options backend;
-    backend.wavPath = options.wavPath;
     backend.pausesAsSilence = true;  // the file sounds like the device, pauses and all
-    backend.virtualHoursLimit = 1000;
+    backend.virtualHoursLimit = 1000000;
     backend.stepLimit = UINT64_MAX;
-    headless = &platform::headless::Install(backend);
+    backend.keepLogLines = false;  // nobody reads them, and a long text makes many
+    if (wav && options.builtinEngine) {
+      // The engine's own blocks, 16000 Hz 16-bit mono, as they are made.
+      backend.writtenSink = [&wav](std::span<const std::uint8_t> bytes, const platform::WaveFormat& format) {
+        if (format.rate == static_cast<int>(tts::kEngineRate) && format.bits == 16 && format.channels == 1) {
+          wav->Add(bytes);
+        }
+      };
+    } else if (wav) {
+      backend.collectedSink = [&wav](std::span<const std::uint8_t> samples) { wav->Add(samples); };
+      // Nobody takes the written blocks: none is kept.
+      backend.writtenSink = [](std::span<const std::uint8_t>, const platform::WaveFormat&) {};
+    }
+    platform::headless::Install(backend);
   } else {
 #ifdef _WIN32
     platform::win32::Install();
@@ -433,9 +451,7 @@ int main(int argc, char** argv) {
   WavProgress progress;
   try {
     StartModules();
-    code = options.engineLines
-               ? RunEngineLines(lines)
-               : Run(options, lines, options.wavPath.empty() ? nullptr : headless, progress);
+    code = options.engineLines ? RunEngineLines(lines) : Run(options, lines, wav ? &*wav : nullptr, progress);
   } catch (const platform::ProcessExit& exit) {
     code = exit.code;  // the window was closed
   }
@@ -443,23 +459,17 @@ int main(int argc, char** argv) {
     ShutDownModules();
   } catch (const platform::ProcessExit&) {
   }
-  if (headless != nullptr && !options.wavPath.empty() && code == 0 && options.builtinEngine) {
-    if (!WriteEngineWav(options.wavPath, headless->TakeWrittenBlocks())) {
-      return DataError("cannot write " + options.wavPath, kOutputError);
-    }
-  } else if (headless != nullptr && !options.wavPath.empty() && code == 0) {
-    headless->WriteCollectedWav();
-    const std::uintmax_t size = std::filesystem::file_size(options.wavPath, ignored);
-    if (ignored || size != 44 + headless->CollectedSamples().size()) {
-      return DataError("cannot write " + options.wavPath, kOutputError);
-    }
-    if (progress.full) {
-      return DataError(options.wavPath + " holds " + std::to_string(progress.linesDone) + " of " +
-                           std::to_string(lines.size()) + " lines: a WAV file of talira-say holds 4 hours of " +
-                           "speech at most, and line " + std::to_string(progress.linesDone + 1) +
-                           " is cut where that was reached",
-                       kOutputError);
-    }
+  if (!wav) return code;
+  // A run that failed leaves an old file as it was (the new one is dropped).
+  if (code != 0) return code;
+  if (const int cause = wav->Finish(); cause != 0) {
+    return DataError("cannot write " + options.wavPath + ": " + Utf8(platform::FileErrorText(cause)), kOutputError);
+  }
+  if (progress.full) {
+    return DataError(options.wavPath + " holds " + std::to_string(progress.linesDone) + " of " +
+                         std::to_string(lines.size()) + " lines: a WAV file holds 4 GiB of sound at most, and line " +
+                         std::to_string(progress.linesDone + 1) + " is cut where that was reached",
+                     kOutputError);
   }
   return code;
 }

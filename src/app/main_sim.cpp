@@ -8,25 +8,37 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/events_file.h"
 #include "app/program_modules.h"
 #include "console/console.h"
+#include "platform/headless/collected_sound.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "platform/text_encoding.h"
+#include "recorded/wav_file_writer.h"
+
+#ifndef TEMBRIKA_VERSION
+#define TEMBRIKA_VERSION "0"
+#endif
 
 namespace {
 
 constexpr int kUsageError = 2;
+constexpr int kOutputError = 3;  // the log, the screen or the WAV file cannot be written
 
 struct SimOptions {
   platform::headless::Options backend;
   std::string screenPath;
+  std::string wavPath;
   std::string driveC;
   std::vector<std::string> programArguments;
+  bool fromMenu = false;
 };
 
 constexpr const char* kUsage =
@@ -55,10 +67,17 @@ constexpr const char* kUsage =
     "  --braille-cells N the virtual braille display's cells (default 40, 0: none);\n"
     "                    each change is logged as \"braille <cells>|<cursor>\" (trailing\n"
     "                    blanks cut; the cursor's cell from 1, nothing without a cursor)\n"
+    "  --menu            as started from the desktop's menu (the events file in\n"
+    "                    $XDG_DATA_HOME/tembrika when the arguments name none)\n"
     "  --help            this text\n"
     "\n"
+    "  --version         the version\n"
+    "\n"
     "The program arguments follow (the events file first); after -- they may begin\n"
-    "with '-'. The exit code is the program's; the log ends with \"exit <code>\".\n";
+    "with '-'. The exit code is the program's; the log ends with \"exit <code>\".\n"
+    "A plain output file is replaced only when whole; a device or a pipe is written\n"
+    "as a stream and never removed. Exit code 3 when an output cannot be written\n"
+    "(and the program itself ended with 0).\n";
 
 bool Fail(const std::string& message) {
   std::fprintf(stderr, "tembrika-sim: %s\n\n%s", message.c_str(), kUsage);
@@ -97,6 +116,14 @@ bool ParseArguments(int argc, char** argv, SimOptions& options) {
       std::fputs(kUsage, stdout);
       std::exit(0);
     }
+    if (arg == "--version") {
+      std::printf("tembrika-sim %s\n", TEMBRIKA_VERSION);
+      std::exit(0);
+    }
+    if (arg == "--menu") {
+      options.fromMenu = true;
+      continue;
+    }
     static const char* const kWithValue[] = {"--keys", "--keys-file", "--clock", "--log", "--screen", "--wav",
                                                       "--drive-c", "--braille-cells"};
     bool known = false;
@@ -118,7 +145,7 @@ bool ParseArguments(int argc, char** argv, SimOptions& options) {
     } else if (arg == "--screen") {
       options.screenPath = value;
     } else if (arg == "--wav") {
-      options.backend.wavPath = value;
+      options.wavPath = value;
     } else if (arg == "--braille-cells") {
       char* end = nullptr;
       const long cells = std::strtol(value.c_str(), &end, 10);
@@ -142,8 +169,8 @@ bool ParseArguments(int argc, char** argv, SimOptions& options) {
   return true;
 }
 
-// The 25 rows of the screen, trailing blanks cut, UTF-8 ("-": the standard output).
-bool WriteScreen(const std::string& path) {
+// The 25 rows of the screen, trailing blanks cut, UTF-8.
+int WriteScreen(platform::OutputFile& out) {
   std::string text;
   for (int row = 1; row <= console::kRows; ++row) {
     std::string cells;
@@ -155,14 +182,8 @@ bool WriteScreen(const std::string& path) {
     text += platform::Cp1252ToUtf8(cells);
     text += '\n';
   }
-  if (path == "-") {
-    std::fflush(stdout);
-    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
-  }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.flush();
-  return static_cast<bool>(out);
+  out.Write(text);
+  return out.Commit();
 }
 
 }  // namespace
@@ -173,21 +194,68 @@ int main(int argc, char** argv) {
   platform::UseBinaryStandardOutput();
   SimOptions options;
   if (!ParseArguments(argc, argv, options)) return kUsageError;
-  // The log is appended to; each run starts a new one.
-  if (!options.backend.logPath.empty() && options.backend.logPath != "-") {
-    std::remove(options.backend.logPath.c_str());
+  // Every output is opened before the run, so that a name that cannot be
+  // written is told at once; a plain file is put in place only when whole.
+  std::optional<platform::OutputFile> screen;
+  if (!options.screenPath.empty()) {
+    int error = 0;
+    screen = platform::OutputFile::Open(options.screenPath, error);
+    if (!screen) {
+      std::fprintf(stderr, "tembrika-sim: cannot write %s: %s\n", options.screenPath.c_str(),
+                   platform::Cp1252ToUtf8(platform::FileErrorText(error)).c_str());
+      return kOutputError;
+    }
   }
   if (!options.driveC.empty()) {
     std::error_code error;
     const std::filesystem::path root = std::filesystem::absolute(options.driveC, error);
     platform::SetDriveCRoot(error ? options.driveC : root.string());
   }
-  platform::headless::HeadlessBackend& backend = platform::headless::Install(options.backend);
-  const int code = app::RunProgram(options.programArguments);
-  if (!options.screenPath.empty() && !WriteScreen(options.screenPath)) {
-    std::fprintf(stderr, "tembrika-sim: cannot write %s\n", options.screenPath.c_str());
+  // Every sound played goes to the WAV file as it is played: any length in
+  // little memory.
+  std::optional<recorded::WavFileWriter> wav;
+  if (!options.wavPath.empty()) {
+    int error = 0;
+    wav = recorded::WavFileWriter::Open(options.wavPath, platform::headless::CollectedSound::kRate, 8, 1, error);
+    if (!wav) {
+      std::fprintf(stderr, "tembrika-sim: cannot write %s: %s\n", options.wavPath.c_str(),
+                   platform::Cp1252ToUtf8(platform::FileErrorText(error)).c_str());
+      return kOutputError;
+    }
+    options.backend.collectedSink = [&wav](std::span<const std::uint8_t> samples) { wav->Add(samples); };
   }
-  backend.WriteCollectedWav();
+  // Nothing of the program reads back the log's lines or the written blocks.
+  options.backend.keepLogLines = false;
+  options.backend.writtenSink = [](std::span<const std::uint8_t>, const platform::WaveFormat&) {};
+  platform::headless::HeadlessBackend& backend = platform::headless::Install(options.backend);
+  if (const std::string problem = backend.OutputError(); !problem.empty()) {
+    std::fprintf(stderr, "tembrika-sim: %s\n", problem.c_str());
+    return kOutputError;
+  }
+  // The outputs are open: the working directory may change now.
+  app::ChooseEventsFolder(options.programArguments, options.fromMenu);
+  int code = app::RunProgram(options.programArguments);
+  std::string failed;
+  if (screen) {
+    if (const int error = WriteScreen(*screen); error != 0) {
+      failed = "cannot write " + options.screenPath + ": " + platform::Cp1252ToUtf8(platform::FileErrorText(error));
+    }
+  }
+  if (wav) {
+    if (const int error = wav->Finish(); error != 0 && failed.empty()) {
+      failed = "cannot write " + options.wavPath + ": " + platform::Cp1252ToUtf8(platform::FileErrorText(error));
+    } else if (wav->Full() && failed.empty()) {
+      failed = options.wavPath + " holds the first 4 GiB of sound only: a WAV file holds no more";
+    }
+  }
+  if (!failed.empty()) {
+    std::fprintf(stderr, "tembrika-sim: %s\n", failed.c_str());
+    if (code == 0) code = kOutputError;
+  }
   backend.Log("exit\t" + std::to_string(code));
+  if (const std::string log = backend.FinishLog(); !log.empty()) {
+    std::fprintf(stderr, "tembrika-sim: %s\n", log.c_str());
+    if (code == 0) code = kOutputError;
+  }
   return code;
 }

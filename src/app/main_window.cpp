@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/events_file.h"
 #include "app/program_modules.h"
 #include "platform/platform.h"
 #ifdef _WIN32
@@ -28,7 +29,7 @@ constexpr int kUsageError = 2;
 constexpr int kNoDisplay = 1;
 
 constexpr const char* kUsage =
-    "usage: tembrika [--help | --version] [--] [EVENTS_FILE]\n"
+    "usage: tembrika [--help | --version] [--menu] [--] [EVENTS_FILE]\n"
     "\n"
     "A talking stopwatch: F7 starts and ends an event and speaks the elapsed\n"
     "time, a letter files it with a comment, F1 lists the keys, F2 saves and\n"
@@ -37,6 +38,10 @@ constexpr const char* kUsage =
     "  EVENTS_FILE  the events file (its first 40 characters; default\n"
     "               eventos.tpo in the working directory); after -- it may\n"
     "               begin with '-'\n"
+    "  --menu       as started from the desktop's menu: without EVENTS_FILE,\n"
+    "               the events file is kept in $XDG_DATA_HOME/tembrika\n"
+    "               (~/.local/share/tembrika), as it is when the working\n"
+    "               directory cannot be written\n"
     "  --help       this text\n"
     "  --version    the program's version\n"
     "\n"
@@ -53,7 +58,7 @@ std::string ProgramText(const std::string& utf8) {
 
 // Reads the options; returns -1 to run the program with `arguments`, or the
 // exit code.
-int ParseArguments(int argc, char** argv, std::vector<std::string>& arguments) {
+int ParseArguments(int argc, char** argv, std::vector<std::string>& arguments, bool& fromMenu) {
   int i = 1;
   for (; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -69,6 +74,10 @@ int ParseArguments(int argc, char** argv, std::vector<std::string>& arguments) {
     if (arg == "--version") {
       std::printf("tembrika %s\n", TEMBRIKA_VERSION);
       return 0;
+    }
+    if (arg == "--menu") {
+      fromMenu = true;
+      continue;
     }
     // Not an option of ours: never taken for an events file name.
     std::fprintf(stderr, "tembrika: unknown option %s (a file whose name begins with '-' goes after --)\n\n%s",
@@ -106,7 +115,8 @@ int EndWithoutDisplay(const std::string& why) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments;
-  const int code = ParseArguments(argc, argv, arguments);
+  bool fromMenu = false;
+  const int code = ParseArguments(argc, argv, arguments, fromMenu);
   if (code >= 0) return code;
 #ifdef _WIN32
   platform::win32::Install();
@@ -115,5 +125,6 @@ int main(int argc, char** argv) {
   std::string why;
   if (!platform::sdl::DisplayAvailable(why)) return EndWithoutDisplay(why);
 #endif
+  app::ChooseEventsFolder(arguments, fromMenu);
   return app::RunProgram(arguments);
 }

@@ -121,7 +121,8 @@ void ExtendedCommand(std::uint8_t scan) {
       MainHelp();
       break;
     case kScanF2:
-      SaveEvents();
+      // A failed save has said so; the events stay here to be saved again.
+      if (!SaveEvents()) break;
       Say("Eventos guardados", "tbeguard");
       EndProgram();
     case kScanF4:
@@ -261,6 +262,8 @@ ClockStamp TimeEvent() {
         speech::PlayPrompt("tbaju3");
         break;
       case kScanF2:
+        // The open event was saved when it started, unless that save failed.
+        if (EventsUnsaved() && !SaveEvents()) break;
         console::WriteLine("Evento aberto");
         console::WriteLine("eventos guardados");
         speech::PlayPrompt("tbeabert");
@@ -278,21 +281,22 @@ ClockStamp TimeEvent() {
   }
 }
 
-void EndProgram() {
+void EndProgram(int exitCode) {
   StopTimedWork();
   Say("Fim do programa", "tbfim");
   speech::SpeechShutdown();
-  console::CloseConsole();
+  console::CloseConsole(exitCode);
 }
 
 void QuitAskingToErase() {
-  if (Events().log.storedCount == 0) EndProgram();
+  const int exitCode = WarnOfUnsavedEvents();
+  if (Events().log.storedCount == 0) EndProgram(exitCode);
   console::WriteLine("confirma apagamento de eventos?");
   console::WriteLine("sim ou n\xE3o");
   speech::PlayPrompt("tbapaeve");
   speech::PlayPrompt("tbsimnao");
   if (ReadYes()) EraseEventsFile();
-  EndProgram();
+  EndProgram(exitCode);
 }
 
 }  // namespace app

@@ -36,7 +36,8 @@ void CommandLoopPass();
 // returns the end stamp. F2 and Esc end the program instead.
 ClockStamp TimeEvent();
 
-[[noreturn]] void EndProgram();
+// Ends the program with "Fim do programa" and the exit code.
+[[noreturn]] void EndProgram(int exitCode = 0);
 [[noreturn]] void QuitAskingToErase();
 
 // Reads one key, echoes and speaks it (not Enter), writes lineEnds line ends,

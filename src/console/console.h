@@ -47,7 +47,13 @@ void SetBackground(std::uint8_t colour);
 std::uint8_t ScreenCharAt(int column, int row);
 std::uint8_t ScreenAttrAt(int column, int row);
 std::uint8_t CurrentAttribute();
-[[noreturn]] void CloseConsole();
+// Drains the keys, destroys the window and ends the process with exitCode.
+[[noreturn]] void CloseConsole(int exitCode = 0);
+
+// What the program does when the user closes the window, before the window
+// goes: it may write and speak, and it gives the exit code (0: nothing wrong).
+using WindowCloseHandler = std::function<int()>;
+void SetWindowCloseHook(WindowCloseHandler handler);
 
 // The wave output's block-done handler: the message's first parameter and
 // the finished block.

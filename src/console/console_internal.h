@@ -48,6 +48,7 @@ struct WindowState {
   bool waveHookSet = false;
   WaveDoneHandler waveDone;
   SpeechNoticeHandler speechNotice;
+  WindowCloseHandler windowClose;
   bool magnifierActive = false;
 };
 WindowState& Window();

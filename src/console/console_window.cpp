@@ -204,8 +204,18 @@ void ConsoleWindowProc(const platform::Message& msg) {
       HandlePaint(msg.rect);
       break;
     case platform::kMsgClose:
-      // A second close while the queue is being drained changes nothing.
-      if (!w.closing) CloseConsole();
+      // A second close while the queue is being drained, or while the
+      // program says what closing means, changes nothing.
+      if (!w.closing) {
+        int code = 0;
+        if (w.windowClose) {
+          w.closing = true;
+          const WindowCloseHandler handler = w.windowClose;
+          code = handler();
+          w.closing = false;
+        }
+        CloseConsole(code);
+      }
       break;
     case platform::kMsgKeyDown:
       TranslateKeyDown(static_cast<std::uint8_t>(msg.a & 0xFF));
@@ -258,7 +268,9 @@ void ConsoleWindowProc(const platform::Message& msg) {
   }
 }
 
-void CloseConsole() {
+void SetWindowCloseHook(WindowCloseHandler handler) { Window().windowClose = std::move(handler); }
+
+void CloseConsole(int exitCode) {
   WindowState& w = Window();
   if (w.created) {
     w.closing = true;
@@ -272,7 +284,7 @@ void CloseConsole() {
     w.created = false;
   }
   ConsoleExitHandler();
-  platform::ExitProcess(0);
+  platform::ExitProcess(exitCode);
 }
 
 }  // namespace console

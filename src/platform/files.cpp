@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -11,9 +12,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "platform/native_fs.h"
 #include "platform/platform.h"
@@ -155,6 +158,9 @@ std::string FileErrorText(int error) {
     case EIO: return "erro de leitura ou grava\xE7\xE3o do disco";
     case ELOOP: return "liga\xE7\xF5\x65s simb\xF3licas demais";
     case ENAMETOOLONG: return "nome longo demais";
+#ifdef ENXIO
+    case ENXIO: return "ningu\xE9m l\xEA do pipe";
+#endif
     case EMFILE:
     case ENFILE: return "arquivos abertos demais";
     default: return "erro " + std::to_string(error) + " do sistema (" + std::strerror(error) + ")";
@@ -403,6 +409,365 @@ void RemoveStaleTemporaryFiles(std::string_view programPath) {
   ::closedir(dir);
   for (const std::string& path : stale) ::unlink(path.c_str());
 }
+#endif
+
+namespace {
+std::string LockFileOf(std::string_view programPath) {
+#ifdef _WIN32
+  const std::string target = NativePath(programPath);
+#else
+  const std::string target = DesignatedFile(NativePath(programPath));
+#endif
+  return FolderOf(target) + "/." + BaseOf(target) + ".lock";
+}
+}  // namespace
+
+#ifdef _WIN32
+std::optional<FileIdentity> IdentifyFile(std::string_view programPath) {
+  return native::IdentifyFile(NativePath(programPath));
+}
+
+FileLock::Result FileLock::Take(std::string_view programPath) {
+  Release();
+  bool busy = false;
+  handle_ = native::TakeLock(LockFileOf(programPath), busy);
+  if (handle_ != kNone) return Result::Held;
+  return busy ? Result::Busy : Result::Unavailable;
+}
+
+void FileLock::Release() {
+  if (handle_ == kNone) return;
+  native::ReleaseLock(handle_);
+  handle_ = kNone;
+}
+#else
+std::optional<FileIdentity> IdentifyFile(std::string_view programPath) {
+  struct stat info {};
+  if (!StatNative(programPath, info) || !S_ISREG(info.st_mode)) return std::nullopt;
+  FileIdentity identity;
+  identity.device = static_cast<std::uint64_t>(info.st_dev);
+  identity.number = static_cast<std::uint64_t>(info.st_ino);
+  identity.size = static_cast<std::uint64_t>(info.st_size);
+  identity.modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+  return identity;
+}
+
+FileLock::Result FileLock::Take(std::string_view programPath) {
+  Release();
+  const std::string path = LockFileOf(programPath);
+  // The lock file is removed when the lock is let go; a process that opened
+  // it just before then holds a lock on a removed file, so the name must
+  // still lead to the locked file once locked, else the lock is taken anew.
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    // Never a pipe or a device: O_NOFOLLOW keeps a planted link from making
+    // the lock file elsewhere, and the kind is checked once open.
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0 && (errno == EACCES || errno == EROFS)) {
+      fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    }
+    if (fd < 0) return Result::Unavailable;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+      ::close(fd);
+      return Result::Unavailable;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int error = errno;
+      ::close(fd);
+      return error == EWOULDBLOCK ? Result::Busy : Result::Unavailable;
+    }
+    struct stat named {};
+    if (::lstat(path.c_str(), &named) == 0 && named.st_dev == info.st_dev && named.st_ino == info.st_ino) {
+      handle_ = fd;
+      path_ = path;
+      return Result::Held;
+    }
+    ::close(fd);
+  }
+  return Result::Unavailable;
+}
+
+void FileLock::Release() {
+  if (handle_ == kNone) return;
+  ::unlink(path_.c_str());
+  ::close(static_cast<int>(handle_));
+  handle_ = kNone;
+  path_.clear();
+}
+#endif
+
+FileLock::FileLock(FileLock&& other) noexcept : handle_(other.handle_), path_(std::move(other.path_)) {
+  other.handle_ = kNone;
+}
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+  if (this != &other) {
+    Release();
+    handle_ = other.handle_;
+    path_ = std::move(other.path_);
+    other.handle_ = kNone;
+  }
+  return *this;
+}
+
+FileLock::~FileLock() { Release(); }
+
+// ---------------------------------------------------------------- output files
+
+#ifndef _WIN32
+namespace {
+// How long a pipe without a reader is waited for.
+constexpr int kPipeReaderWaitMillis = 5000;
+}  // namespace
+#endif
+
+std::optional<OutputFile> OutputFile::Open(const std::string& nativePath, int& error) {
+  error = 0;
+  OutputFile out;
+  if (nativePath.empty()) {
+    error = ENOENT;
+    return std::nullopt;
+  }
+  if (nativePath == "-") {
+    native::BinaryStandardOutput();
+    std::fflush(stdout);
+    out.file_ = stdout;
+    out.stream_ = true;
+    out.owned_ = false;
+    out.target_ = "-";
+    return out;
+  }
+  // Absolute, so that the file is put in place where it was named even when
+  // the working directory changes in between.
+#ifdef _WIN32
+  const bool absolute = nativePath.size() > 1 && (nativePath[1] == ':' || nativePath[0] == '\\' || nativePath[0] == '/');
+  const std::string target = absolute ? nativePath : native::WorkingDirectory() + "\\" + nativePath;
+  out.target_ = target;
+  if (native::KindOf(target) == native::Kind::Folder) {
+    error = EISDIR;
+    return std::nullopt;
+  }
+  const std::string prefix = FolderOf(target) + "/" + TemporaryPrefix(target) + std::to_string(native::OwnProcessId()) + ".";
+  out.file_ = native::CreateTemporaryFile(prefix, out.temporary_, error);
+  if (out.file_ == nullptr) return std::nullopt;
+  return out;
+#else
+  const std::string target =
+      DesignatedFile(nativePath.front() == '/' ? nativePath : native::WorkingDirectory() + "/" + nativePath);
+  out.target_ = target;
+  struct stat info {};
+  const bool exists = ::stat(target.c_str(), &info) == 0;
+  if (exists && S_ISDIR(info.st_mode)) {
+    error = EISDIR;
+    return std::nullopt;
+  }
+  if (exists && (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode))) {
+    // A stream: opened without truncating; a pipe's reader is waited for.
+    int fd = -1;
+    for (int waited = 0;; waited += 50) {
+      fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      if (fd >= 0 || errno != ENXIO || waited >= kPipeReaderWaitMillis) break;
+      ::usleep(50 * 1000);
+    }
+    if (fd < 0) {
+      error = errno;
+      return std::nullopt;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    out.file_ = ::fdopen(fd, "wb");
+    if (out.file_ == nullptr) {
+      error = errno;
+      ::close(fd);
+      return std::nullopt;
+    }
+    out.stream_ = true;
+    return out;
+  }
+  if (exists && !S_ISREG(info.st_mode)) {
+    error = kNotRegularFile;
+    return std::nullopt;
+  }
+  if (exists) {
+    // A file the user may not write stays as it is.
+    const int probe = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (probe < 0) {
+      error = errno;
+      return std::nullopt;
+    }
+    ::close(probe);
+    out.mode_ = info.st_mode & 07777;
+  }
+  std::string temp = FolderOf(target) + "/" + TemporaryPrefix(target) + std::to_string(::getpid()) + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) {
+    error = errno == ENOENT ? ENOTDIR : errno;
+    return std::nullopt;
+  }
+  out.file_ = ::fdopen(fd, "wb");
+  if (out.file_ == nullptr) {
+    error = errno;
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return std::nullopt;
+  }
+  out.temporary_ = temp;
+  return out;
+#endif
+}
+
+OutputFile::OutputFile(OutputFile&& other) noexcept
+    : file_(other.file_),
+      stream_(other.stream_),
+      owned_(other.owned_),
+      error_(other.error_),
+      target_(std::move(other.target_)),
+      temporary_(std::move(other.temporary_)),
+      mode_(other.mode_) {
+  other.file_ = nullptr;
+  other.temporary_.clear();
+}
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
+  if (this != &other) {
+    Abandon();
+    file_ = other.file_;
+    stream_ = other.stream_;
+    owned_ = other.owned_;
+    error_ = other.error_;
+    target_ = std::move(other.target_);
+    temporary_ = std::move(other.temporary_);
+    mode_ = other.mode_;
+    other.file_ = nullptr;
+    other.temporary_.clear();
+  }
+  return *this;
+}
+
+OutputFile::~OutputFile() { Abandon(); }
+
+void OutputFile::Abandon() {
+  if (file_ != nullptr) {
+    if (owned_) {
+      std::fclose(file_);
+    } else {
+      std::fflush(file_);
+    }
+    file_ = nullptr;
+  }
+  if (!temporary_.empty()) {
+#ifdef _WIN32
+    native::RemoveFile(temporary_);
+#else
+    ::unlink(temporary_.c_str());
+#endif
+    temporary_.clear();
+  }
+}
+
+int OutputFile::Write(std::span<const std::uint8_t> bytes) {
+  if (error_ != 0) return error_;
+  if (file_ == nullptr) return error_ = EBADF;
+  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+    error_ = errno != 0 ? errno : EIO;
+  } else if (stream_ && std::fflush(file_) != 0) {
+    error_ = errno != 0 ? errno : EIO;  // what is made goes out at once
+  }
+  return error_;
+}
+
+int OutputFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+  if (error_ != 0) return error_;
+  if (file_ == nullptr || stream_) return error_ = EBADF;
+#ifdef _WIN32
+  const bool placed = native::SeekTo(file_, offset);
+#else
+  const bool placed = ::fseeko(file_, static_cast<off_t>(offset), SEEK_SET) == 0;
+#endif
+  if (!placed || std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+    error_ = errno != 0 ? errno : EIO;
+  }
+#ifdef _WIN32
+  if (error_ == 0 && ::_fseeki64(file_, 0, SEEK_END) != 0) error_ = EIO;
+#else
+  if (error_ == 0 && ::fseeko(file_, 0, SEEK_END) != 0) error_ = errno;
+#endif
+  return error_;
+}
+
+int OutputFile::Commit() {
+  if (file_ == nullptr) return error_ != 0 ? error_ : EBADF;
+  if (error_ == 0 && std::fflush(file_) != 0) error_ = errno != 0 ? errno : EIO;
+  if (stream_) {
+    if (owned_ && std::fclose(file_) != 0 && error_ == 0) error_ = errno;
+    file_ = nullptr;
+    return error_;
+  }
+#ifdef _WIN32
+  if (std::fclose(file_) != 0 && error_ == 0) error_ = EIO;
+  file_ = nullptr;
+  if (error_ == 0) error_ = native::MoveOver(temporary_, target_);
+#else
+  const int fd = ::fileno(file_);
+  if (error_ == 0 && ::fchmod(fd, static_cast<mode_t>(mode_)) != 0) error_ = errno;
+  if (error_ == 0 && ::fsync(fd) != 0) error_ = errno;
+  if (std::fclose(file_) != 0 && error_ == 0) error_ = errno;
+  file_ = nullptr;
+  if (error_ == 0 && ::rename(temporary_.c_str(), target_.c_str()) != 0) error_ = errno;
+  if (error_ == 0) {
+    const int dirFd = ::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY);
+    if (dirFd >= 0) {
+      ::fsync(dirFd);
+      ::close(dirFd);
+    }
+  }
+#endif
+  if (error_ == 0) temporary_.clear();  // in place now
+  Abandon();
+  return error_;
+}
+
+// ---------------------------------------------------------------- the user's folders
+
+#ifdef _WIN32
+std::optional<std::string> UserDataFolder(std::string_view name) {
+  const char* appData = std::getenv("APPDATA");
+  if (appData == nullptr || *appData == '\0') return std::nullopt;
+  const std::string folder = std::string(appData) + "\\" + std::string(name);
+  if (native::KindOf(folder) != native::Kind::Folder && !native::MakeFolder(folder)) return std::nullopt;
+  return folder;
+}
+
+bool WorkingDirectoryWritable() { return native::FolderWritable(native::WorkingDirectory()); }
+
+bool ChangeWorkingDirectory(const std::string& nativeFolder) { return native::ChangeDirectory(nativeFolder); }
+#else
+std::optional<std::string> UserDataFolder(std::string_view name) {
+  std::string base;
+  const char* dataHome = std::getenv("XDG_DATA_HOME");
+  // Only an absolute path counts (a relative one is to be ignored).
+  if (dataHome != nullptr && dataHome[0] == '/') {
+    base = dataHome;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] != '/') return std::nullopt;
+    base = std::string(home) + "/.local/share";
+  }
+  const std::string folder = base + "/" + std::string(name);
+  // Each missing folder on the way is made for the user alone.
+  for (std::size_t at = 1; at != std::string::npos;) {
+    at = folder.find('/', at + 1);
+    const std::string part = folder.substr(0, at);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
+  }
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
+  return folder;
+}
+
+bool WorkingDirectoryWritable() { return ::access(".", W_OK | X_OK) == 0; }
+
+bool ChangeWorkingDirectory(const std::string& nativeFolder) { return ::chdir(nativeFolder.c_str()) == 0; }
 #endif
 
 void SetWriteQuotaForTests(std::optional<std::uint64_t> bytes) { WriteState().quota = bytes; }

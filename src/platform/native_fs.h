@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace platform::native {
 
 enum class Kind { Missing, File, Folder, Other };
@@ -49,6 +51,20 @@ bool SeekTo(std::FILE* stream, std::uint64_t position);
 // still writable (tests of a full disk).
 int ReplaceContents(const std::string& target, const std::string& temporaryPrefix,
                     std::span<const std::uint8_t> contents, std::optional<std::uint64_t>& quota);
+// Identity of the plain file at path (volume, file index, size, last write).
+std::optional<FileIdentity> IdentifyFile(const std::string& path);
+// Opens (creating) path and locks it for this process alone; -1 when it
+// cannot, busy set when another process holds it.
+std::intptr_t TakeLock(const std::string& path, bool& busy);
+void ReleaseLock(std::intptr_t handle);
+// A new file named prefix + six characters, open for writing; its name in
+// name. nullptr and error set when it cannot be made.
+std::FILE* CreateTemporaryFile(const std::string& prefix, std::string& name, int& error);
+// Moves from over to (replacing it). 0 or an error number.
+int MoveOver(const std::string& from, const std::string& to);
+bool MakeFolder(const std::string& path);
+bool FolderWritable(const std::string& path);
+bool ChangeDirectory(const std::string& path);
 long long OwnProcessId();
 bool ProcessRuns(long long processId);
 

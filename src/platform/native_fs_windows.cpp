@@ -250,6 +250,99 @@ int ReplaceContents(const std::string& target, const std::string& temporaryPrefi
   return error;
 }
 
+std::optional<FileIdentity> IdentifyFile(const std::string& path) {
+  HANDLE file = ::CreateFileW(WideOfUtf8(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool ok = ::GetFileInformationByHandle(file, &info) != 0;
+  ::CloseHandle(file);
+  if (!ok || (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) return std::nullopt;
+  FileIdentity identity;
+  identity.device = info.dwVolumeSerialNumber;
+  identity.number = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  identity.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  identity.modified = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                                                info.ftLastWriteTime.dwLowDateTime);
+  return identity;
+}
+
+std::intptr_t TakeLock(const std::string& path, bool& busy) {
+  busy = false;
+  HANDLE file = ::CreateFileW(WideOfUtf8(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    busy = ::GetLastError() == ERROR_SHARING_VIOLATION;
+    return -1;
+  }
+  OVERLAPPED at{};
+  if (!::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+    busy = ::GetLastError() == ERROR_LOCK_VIOLATION;
+    ::CloseHandle(file);
+    return -1;
+  }
+  return reinterpret_cast<std::intptr_t>(file);
+}
+
+void ReleaseLock(std::intptr_t handle) { ::CloseHandle(reinterpret_cast<HANDLE>(handle)); }
+
+std::FILE* CreateTemporaryFile(const std::string& prefix, std::string& name, int& error) {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  ULONGLONG seed = ::GetTickCount64() ^ (static_cast<ULONGLONG>(::GetCurrentThreadId()) << 20);
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    name = prefix;
+    for (int i = 0; i < 6; ++i) {
+      seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+      name += kLetters[(seed >> 33) % (sizeof(kLetters) - 1)];
+    }
+    HANDLE file = ::CreateFileW(WideOfUtf8(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      if (::GetLastError() == ERROR_FILE_EXISTS) continue;
+      error = ErrnoOf(::GetLastError());
+      return nullptr;
+    }
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_BINARY);
+    if (fd < 0) {
+      ::CloseHandle(file);
+      ::DeleteFileW(WideOfUtf8(name).c_str());
+      error = EIO;
+      return nullptr;
+    }
+    std::FILE* stream = ::_fdopen(fd, "wb");
+    if (stream == nullptr) {
+      ::_close(fd);
+      ::DeleteFileW(WideOfUtf8(name).c_str());
+      error = EIO;
+    }
+    return stream;
+  }
+  error = EEXIST;
+  return nullptr;
+}
+
+int MoveOver(const std::string& from, const std::string& to) {
+  if (::MoveFileExW(WideOfUtf8(from).c_str(), WideOfUtf8(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return 0;
+  }
+  return ErrnoOf(::GetLastError());
+}
+
+bool MakeFolder(const std::string& path) { return ::CreateDirectoryW(WideOfUtf8(path).c_str(), nullptr) != 0; }
+
+bool FolderWritable(const std::string& path) {
+  // A file can be made there: try one, and take it away.
+  const std::wstring probe = WideOfUtf8(path + "\\.tembrika-probe-" + std::to_string(::GetCurrentProcessId()));
+  HANDLE file = ::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  ::CloseHandle(file);
+  return true;
+}
+
+bool ChangeDirectory(const std::string& path) { return ::SetCurrentDirectoryW(WideOfUtf8(path).c_str()) != 0; }
+
 long long OwnProcessId() { return static_cast<long long>(::GetCurrentProcessId()); }
 
 bool ProcessRuns(long long processId) {

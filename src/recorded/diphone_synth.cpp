@@ -491,6 +491,14 @@ bool LoadDiphoneVoice() {
     s.startError = "cannot read " + Located(indexPath);
     return false;
   }
+  // An empty or cut index would leave every text almost silent: a damaged
+  // voice is a voice that cannot start.
+  if (indexBytes->size() < kDiphoneRecordSize || indexBytes->size() % kDiphoneRecordSize != 0) {
+    s.startError = "the diphone index " + Located(indexPath) + " is damaged: " +
+                   std::to_string(indexBytes->size()) + " bytes, not a whole number of " +
+                   std::to_string(kDiphoneRecordSize) + "-byte records";
+    return false;
+  }
   s.index = ParseDiphoneIndex(*indexBytes);
   const std::string samplePath = s.diphoneFolder + s.databaseName + ".DIF";
   s.sampleFile = platform::InputFile::Open(samplePath);
@@ -498,6 +506,17 @@ bool LoadDiphoneVoice() {
     s.index.clear();
     s.startError = "cannot open " + Located(samplePath);
     return false;
+  }
+  const std::uint64_t sampleBytes = s.sampleFile->Size();
+  for (std::size_t i = 0; i < s.index.size(); ++i) {
+    const DiphoneRecord& record = s.index[i];
+    if (static_cast<std::uint64_t>(record.offset) + record.length > sampleBytes) {
+      s.startError = "the diphone index " + Located(indexPath) + " is damaged: record " + std::to_string(i + 1) +
+                     " (" + record.name + ") points past the end of " + Located(samplePath);
+      s.index.clear();
+      s.sampleFile.reset();
+      return false;
+    }
   }
   return true;
 }

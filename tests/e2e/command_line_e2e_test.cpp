@@ -11,6 +11,12 @@
 
 #include "sim_harness.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+
+#include <thread>
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -65,6 +71,7 @@ TEST_F(CommandLine, HelpVersionAndUnknownOptions) {
       {TEMBRIKA, "-x", 2, "", "unknown option -x"},
       {TEMBRIKA, "-", 2, "", "unknown option -"},
       {TEMBRIKA_SIM, "--help", 0, "usage: tembrika-sim", ""},
+      {TEMBRIKA_SIM, "--version", 0, "tembrika-sim 1.", ""},
       {TEMBRIKA_SIM, "--bogus", 2, "", "unknown option --bogus"},
       {TEMBRIKA_SIM, "-x", 2, "", "unknown option -x"},
   };
@@ -98,6 +105,48 @@ TEST_F(CommandLine, TheSimulatorWritesItsLogAndScreenToTheStandardOutputAndReach
   for (char c : ReadFile(dir_ / "-x")) lines += c == '\n';
   EXPECT_EQ(lines, 53);
 }
+
+#ifndef _WIN32
+// The simulator's outputs: a pipe as the log is written as a stream and stays
+// a pipe (before, the log's name was removed first, whatever it was: a device
+// node or a pipe became a plain file); a plain file is replaced when whole; an
+// output that cannot be written is told before the run, with exit code 3.
+TEST_F(CommandLine, TheSimulatorsOutputsAreNeverRemovedNorReplacedHalfWay) {
+  const fs::path pipe = dir_ / "log.pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::string streamed;
+  std::thread reader([&] { streamed = ReadFile(pipe); });
+  std::ofstream(dir_ / "screen.txt") << "old screen";
+  Outcome run = Start(TEMBRIKA_SIM, "--keys F2 --log " + Quote(pipe.string()) + " --screen screen.txt --wav all.wav");
+  reader.join();
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_TRUE(fs::is_fifo(pipe));
+  EXPECT_NE(streamed.find("key\tF2\n"), std::string::npos) << streamed;
+  EXPECT_NE(streamed.find("exit\t0\n"), std::string::npos) << streamed;
+  EXPECT_NE(ReadFile(dir_ / "screen.txt").find("Eventos guardados"), std::string::npos);
+  EXPECT_EQ(ReadFile(dir_ / "all.wav").compare(0, 4, "RIFF"), 0);
+
+  // A device node as every output (a null device of the test's own, made
+  // where root may make one): written to, never removed nor replaced.
+  const fs::path device = dir_ / "nulo";
+  if (std::system(("mknod " + Quote(device.string()) + " c 1 3 2>/dev/null").c_str()) == 0) {
+    run = Start(TEMBRIKA_SIM, "--keys F2 --log nulo --screen nulo --wav nulo");
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_TRUE(fs::is_character_file(device));
+  } else {
+    std::printf("no device node made here (not root): the device case is not run\n");
+  }
+
+  for (const char* option : {"--log", "--screen", "--wav"}) {
+    SCOPED_TRACE(option);
+    fs::remove(dir_ / "eventos.tpo");
+    run = Start(TEMBRIKA_SIM, std::string("--keys F2 ") + option + " nada/x.txt");
+    EXPECT_EQ(run.code, 3);
+    EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(dir_ / "eventos.tpo")) << "not run";
+  }
+}
+#endif
 
 #ifndef _WIN32  // Windows always has its desktop
 TEST_F(CommandLine, WithoutADisplayTheWindowProgramSaysSoAndEnds) {

@@ -87,11 +87,15 @@ TEST_F(DamagedInputE2E, ReadOnlyEventsFileIsNotRewritten) {
   std::ofstream(Events(), std::ios::binary) << OldEventsFile();
   fs::permissions(Events(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   AsOrdinaryUser();
-  const SimRun run = Run("F7 +5s F7 F2", kClock);
-  EXPECT_EQ(run.code, 0);
+  // Every save fails: F2 stays in the command loop, and Esc says what is
+  // lost and ends with its own exit code.
+  const SimRun run = Run("F7 +5s F7 F2 Esc n", kClock);
+  EXPECT_EQ(run.code, 4);
   const std::vector<std::string> log = Short(run.log);
   const std::string line = "w:Erro de grava\xC3\xA7\xC3\xA3o no eventos.tpo\\r\\n";
-  EXPECT_TRUE(InOrder(log, {"p:tbja", line, "w:permiss\xC3\xA3o negada\\r\\n", kEnd, "p:tbfim"}));
+  EXPECT_TRUE(InOrder(log, {"p:tbja", line, "w:permiss\xC3\xA3o negada\\r\\n", "key:F2", line, "w:Sua opcao",
+                            "key:Esc", kEnd, "p:tbfim"}));
+  EXPECT_EQ(Count(log, "w:Eventos guardados\\r\\n"), 0);
   EXPECT_TRUE(SpokenAfter(log, line));
   EXPECT_NE(run.errors.find("Erro de grava\xC3\xA7\xC3\xA3o no eventos.tpo: permiss\xC3\xA3o negada"),
             std::string::npos)

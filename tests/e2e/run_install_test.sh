@@ -25,7 +25,7 @@ data="$prefix/share/tembrika/drive_c"
 [ -f "$data/quiral/som/tembrika/tbtembri.wav" ] || fail "the prompts are not in the installed data folder"
 entry="$prefix/share/applications/tembrika.desktop"
 [ -f "$entry" ] || fail "no desktop entry"
-grep -qx 'Type=Application' "$entry" && grep -qx 'Exec=tembrika' "$entry" && grep -qx 'Terminal=false' "$entry" ||
+grep -qx 'Type=Application' "$entry" && grep -qx 'Exec=tembrika --menu' "$entry" && grep -qx 'Terminal=false' "$entry" ||
   fail "the desktop entry does not start tembrika: $(cat "$entry")"
 
 "$prefix/bin/tembrika" --version | grep -q '^tembrika ' || fail "the installed tembrika has no --version"

@@ -180,11 +180,18 @@ TEST_F(StopwatchE2E, MalformedEventsFileStopsWithError106) {
   EXPECT_EQ(EventsFile(), bad);
 }
 
-TEST_F(StopwatchE2E, EventsFileThatCannotBeWrittenEndsTheProgram) {
+// A save that fails keeps the program and the open event; closing the window
+// then says that what was not saved is lost, and ends with exit code 4.
+TEST_F(StopwatchE2E, EventsFileThatCannotBeWrittenKeepsTheProgram) {
   const SimRun run = Run("F7", kClock, {"sem\\pasta.tpo"});
-  EXPECT_EQ(run.code, 0);
-  EXPECT_TRUE(InOrder(Short(run.log), {"p:tbja", "w:Erro de grava\xC3\xA7\xC3\xA3o no sem\\\\pasta.tpo\\r\\n", kEnd,
-                                        "p:tbfim"}));
+  EXPECT_EQ(run.code, 4);
+  const std::vector<std::string> log = Short(run.log);
+  EXPECT_TRUE(InOrder(log, {"p:tbja", "w:Erro de grava\xC3\xA7\xC3\xA3o no sem\\\\pasta.tpo\\r\\n"}));
+  const auto warning = std::find_if(log.begin(), log.end(), [](const std::string& entry) {
+    return entry.find("ser\xC3\xA1 perdido") != std::string::npos;
+  });
+  EXPECT_NE(warning, log.end());
+  EXPECT_EQ(Count(log, kEnd), 0) << "a closed window ends without its words";
   EXPECT_FALSE(fs::exists(dir_ / "sem"));
 }
 

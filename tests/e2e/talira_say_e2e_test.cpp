@@ -16,6 +16,14 @@
 
 #include "command_line.h"
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <thread>
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -240,10 +248,11 @@ TEST_F(TaliraSayTest, WavOntoAFolderIsRefused) {
   EXPECT_NE(run.errors.find("cannot write"), std::string::npos) << run.errors;
 }
 
-// More than a WAV file of talira-say holds (4 hours) is never cut silently:
-// what fits is written and the message says where it stopped and why. Five
-// one-hour pauses make the text.
-TEST_F(TaliraSayTest, TextLongerThanTheWavHoldsIsTold) {
+#ifndef _WIN32
+// A long text is written as it is made, whole (before, it was held in memory
+// and cut at 4 hours with exit 0): two lines of four one-hour pauses through a
+// pipe, read as they come, in little memory.
+TEST_F(TaliraSayTest, LongSpeechIsStreamedWholeInLittleMemory) {
   const fs::path drive = dir_ / "c";
   fs::create_directories(drive / "windows");
   e2ecommand::ShareFolder(fs::path(TEMBRIKA_SOURCE_DRIVE_C) / "quiral", drive / "quiral");
@@ -252,16 +261,116 @@ TEST_F(TaliraSayTest, TextLongerThanTheWavHoldsIsTold) {
   ASSERT_NE(at, std::string::npos);
   settings.replace(at, settings.find('\r', at) - at, "PAUSAPONTO3=3600000");
   std::ofstream(drive / "windows" / "TALIRA.INI", std::ios::binary) << settings;
-  std::ofstream(dir_ / "text.txt") << "um\n. . . . . \ndois\n";
-  const fs::path wav = dir_ / "long.wav";
-  const SayRun run = Say("--drive-c " + Quote(drive.string()) + " --speed 3 --wav " + Quote(wav.string()) + " -f " +
+  std::ofstream(dir_ / "text.txt") << "um\n. . . . . \n. . . . . \ndois\n";
+  const fs::path pipe = dir_ / "fala.pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::uint64_t received = 0;
+  std::string header;
+  std::thread reader([&] {
+    std::ifstream in(pipe, std::ios::binary);
+    std::vector<char> chunk(1 << 16);
+    while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0) {
+      if (header.size() < 44) header.append(chunk.data(), std::min<std::size_t>(44, static_cast<std::size_t>(in.gcount())));
+      received += static_cast<std::uint64_t>(in.gcount());
+    }
+  });
+  const SayRun run = Say("--drive-c " + Quote(drive.string()) + " --speed 3 --wav " + Quote(pipe.string()) + " -f " +
                          Quote((dir_ / "text.txt").string()));
+  reader.join();
+  EXPECT_EQ(run.code, 0) << run.errors;
+  EXPECT_GE(received, 44u + 11025ull * 3600 * 8);
+  ASSERT_GE(header.size(), 44u);
+  EXPECT_EQ(header.compare(0, 4, "RIFF"), 0);
+  EXPECT_EQ(header.substr(40, 4), std::string(4, '\xFF')) << "a stream's length is unknown";
+  EXPECT_TRUE(fs::is_fifo(pipe)) << "a pipe stays a pipe";
+  rusage usage{};
+  ::getrusage(RUSAGE_CHILDREN, &usage);
+  std::printf("peak memory of talira-say for 8 hours of sound: %ld KiB\n", usage.ru_maxrss);
+  EXPECT_LT(usage.ru_maxrss, 60L * 1024);
+}
+
+// A pipe nobody reads is not waited for forever: after a few seconds the
+// program says so and ends with 3 (before, it waited for ever).
+TEST_F(TaliraSayTest, PipeWithoutAReaderIsNotWaitedForForever) {
+  const fs::path pipe = dir_ / "sem-leitor.pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const SayRun run = Say("--speed 3 --wav " + Quote(pipe.string()) + " 'bom dia'");
   EXPECT_EQ(run.code, 3);
-  EXPECT_NE(run.errors.find("holds 1 of 3 lines"), std::string::npos) << run.errors;
-  EXPECT_NE(run.errors.find("4 hours"), std::string::npos) << run.errors;
-  EXPECT_NE(run.errors.find("line 2 is cut"), std::string::npos) << run.errors;
-  EXPECT_EQ(WavSamples(wav), std::optional<std::size_t>(11025u * 3600 * 4));
-  fs::remove(wav);
+  EXPECT_NE(run.errors.find("l\xC3\xAA do pipe"), std::string::npos) << run.errors;
+  EXPECT_TRUE(fs::is_fifo(pipe));
+}
+
+// "--wav -" writes the WAV to the standard output, as the sound is made.
+TEST_F(TaliraSayTest, WavToTheStandardOutput) {
+  const SayRun run = Say("--speed 3 --wav - 'bom dia'");
+  EXPECT_EQ(run.code, 0) << run.errors;
+  const std::string bytes = ReadFile(dir_ / "out.txt");
+  ASSERT_GT(bytes.size(), 44u + 1000);
+  EXPECT_EQ(bytes.compare(0, 4, "RIFF"), 0);
+  EXPECT_EQ(bytes.compare(36, 4, "data"), 0);
+  EXPECT_FALSE(fs::exists(dir_ / "-"));
+}
+
+// A disk that fills up while the file is written: exit 3 with the cause, and
+// the old file stays byte-identical (before, it was destroyed and a broken one
+// left whose header claimed more than it held).
+TEST_F(TaliraSayTest, FullDiskKeepsTheOldWav) {
+  const fs::path disk = dir_ / "disco";
+  fs::create_directories(disk);
+  const std::string mount = "mount -t tmpfs -o size=64k tembrika-test " + Quote(disk.string()) + " 2>/dev/null";
+  if (std::system(mount.c_str()) != 0) GTEST_SKIP() << "cannot mount a tmpfs here (needs root outside a container)";
+  const std::string old = "RIFF old sound";
+  std::ofstream(disk / "fala.wav", std::ios::binary) << old;
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "bom dia, como vai? ";
+  const SayRun run = Say("--speed 3 --wav " + Quote((disk / "fala.wav").string()) + " " + Quote(text));
+  EXPECT_EQ(run.code, 3);
+  EXPECT_NE(run.errors.find("disco cheio"), std::string::npos) << run.errors;
+  EXPECT_EQ(ReadFile(disk / "fala.wav"), old);
+  std::size_t entries = 0;
+  for (const auto& entry : fs::directory_iterator(disk)) entries += entry.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(entries, 1u) << "nothing left beside it";
+  EXPECT_EQ(std::system(("umount " + Quote(disk.string())).c_str()), 0);
+}
+#endif
+
+// A damaged diphone index (empty, cut inside a record, pointing past the
+// samples) is a voice that cannot start, as a missing one is: said, and exit 1
+// (before, an empty one made every text almost silent with exit 0).
+TEST_F(TaliraSayTest, DamagedDiphoneIndexIsAStartError) {
+  const fs::path shipped = fs::path(TEMBRIKA_SOURCE_DRIVE_C);
+  const fs::path drive = dir_ / "c";
+  fs::create_directories(drive / "windows");
+  fs::create_directories(drive / "difones");
+  e2ecommand::ShareFolder(shipped / "quiral", drive / "quiral");
+  std::string settings = ReadFile(shipped / "windows" / "TALIRA.INI");
+  const std::size_t at = settings.find("DIRDIFONES=");
+  ASSERT_NE(at, std::string::npos);
+  settings.replace(at, settings.find('\r', at) - at, "DIRDIFONES=c:\\difones\\");
+  std::ofstream(drive / "windows" / "TALIRA.INI", std::ios::binary) << settings;
+  for (const char* name : {"regras.rgr", "portug.exc", "DIFONES3.DIF"}) {
+    fs::copy_file(shipped / "quiral" / "som" / "difones" / name, drive / "difones" / name);
+  }
+  const std::string index = ReadFile(shipped / "quiral" / "som" / "difones" / "DIFONES3.IND");
+  ASSERT_GT(index.size(), 30u);
+  std::string pastTheEnd = index;
+  pastTheEnd[pastTheEnd.size() - 1] = '\x7F';  // the last record's offset, far beyond the samples
+  for (const std::string& damaged : {std::string(), index.substr(0, index.size() - 7), pastTheEnd}) {
+    SCOPED_TRACE(damaged.size());
+    std::ofstream(drive / "difones" / "DIFONES3.IND", std::ios::binary | std::ios::trunc) << damaged;
+    const SayRun run = Say("--drive-c " + Quote(drive.string()) + " --speed 3 --wav " +
+                           Quote((dir_ / "x.wav").string()) + " 'bom dia'");
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.errors.find("is damaged"), std::string::npos) << run.errors;
+    EXPECT_FALSE(fs::exists(dir_ / "x.wav"));
+  }
+}
+
+TEST_F(TaliraSayTest, VersionIsPrinted) {
+  const SayRun run = Say("--version");
+  EXPECT_EQ(run.code, 0);
+  ASSERT_EQ(run.out.size(), 1u);
+  EXPECT_EQ(run.out[0].rfind("talira-say ", 0), 0u) << run.out[0];
 }
 
 // The pitch points (Hz) of one word's phoneme lines: "name ms [position Hz]".

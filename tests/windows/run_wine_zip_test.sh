@@ -46,6 +46,16 @@ for file in log.txt screen.txt sessao.tpo; do
     failed=1
   fi
 done
+# Its LEIAME.txt has Windows' line ends, and its programs no debug information.
+leiame="$c/Tembrika/LEIAME.txt"
+if [ "$(grep -c $'\r$' "$leiame")" -ne "$(wc -l < "$leiame")" ]; then
+  echo "FAIL: the zip's LEIAME.txt has lines without CR LF"; failed=1
+fi
+for program in tembrika.exe tembrika-sim.exe talira-say.exe mbrola.dll; do
+  if x86_64-w64-mingw32-objdump -h "$c/Tembrika/$program" | grep -q '\.debug_'; then
+    echo "FAIL: the zip's $program carries debug information"; failed=1
+  fi
+done
 grep -q '^play	quiral/som/tembrika/tbtembri.wav' "$c/users/Public/sessao/log.txt" ||
   { echo "FAIL: the greeting was not played from drive C"; failed=1; }
 [ "$failed" -eq 0 ] && echo "the unpacked zip ran the session with the Linux simulator's log, screen and events file"

@@ -108,14 +108,29 @@ void CollectedSound::AddBlock(std::span<const std::uint8_t> bytes, const WaveFor
   }
   runSourceFrames_ += frames;
   runOutputSamples_ = endOutput;
+  Drain();
+}
+
+void CollectedSound::Drain() {
+  if (!sink_ || samples_.empty()) return;
+  sink_(samples_);
+  samples_.clear();
 }
 
 void CollectedSound::AddSilence(std::uint64_t micros) {
   if (!enabled_) return;
   const std::uint64_t scaled = silenceRemainder_ + micros * kRate;
   silenceRemainder_ = scaled % 1'000'000;
-  const std::uint64_t room = kLimit - std::min(kLimit, samples_.size());
-  samples_.insert(samples_.end(), static_cast<std::size_t>(std::min(scaled / 1'000'000, room)), 128);
+  // Kept samples stop at the limit; a sink takes any length.
+  const std::uint64_t room = sink_ ? UINT64_MAX : kLimit - std::min(kLimit, samples_.size());
+  std::uint64_t count = std::min(scaled / 1'000'000, room);
+  // A long pause goes to a sink a piece at a time.
+  while (count > 0) {
+    const std::uint64_t piece = sink_ ? std::min<std::uint64_t>(count, 1u << 16) : count;
+    samples_.insert(samples_.end(), static_cast<std::size_t>(piece), 128);
+    count -= piece;
+    Drain();
+  }
 }
 
 void CollectedSound::AddLoopedWav(std::span<const std::uint8_t> wav, std::uint64_t micros) {
@@ -126,7 +141,7 @@ void CollectedSound::AddLoopedWav(std::span<const std::uint8_t> wav, std::uint64
   std::size_t frameBytes = static_cast<std::size_t>(format.bits / 8 * format.channels);
   std::uint64_t frames = micros * static_cast<std::uint64_t>(format.rate) / 1'000'000;
   // No more than the collection has room for.
-  std::uint64_t room = kLimit - std::min(kLimit, samples_.size());
+  std::uint64_t room = sink_ ? UINT64_MAX / 2 / kRate : kLimit - std::min(kLimit, samples_.size());
   std::uint64_t maxFrames = (room * static_cast<std::uint64_t>(format.rate) + kRate - 1) / kRate;
   frames = std::min(frames, maxFrames);
   std::vector<std::uint8_t> looped;
@@ -138,7 +153,7 @@ void CollectedSound::AddLoopedWav(std::span<const std::uint8_t> wav, std::uint64
   AddBlock(looped, format);
 }
 
-bool CollectedSound::WriteWav(const std::string& nativePath) const {
+int CollectedSound::WriteWav(OutputFile& file) const {
   auto length = static_cast<std::uint32_t>(samples_.size());
   std::vector<std::uint8_t> header;
   header.insert(header.end(), {'R', 'I', 'F', 'F'});
@@ -153,12 +168,9 @@ bool CollectedSound::WriteWav(const std::string& nativePath) const {
   PutLe16(header, 8);      // bits per sample
   header.insert(header.end(), {'d', 'a', 't', 'a'});
   PutLe32(header, length);
-  std::FILE* file = std::fopen(nativePath.c_str(), "wb");
-  if (file == nullptr) return false;
-  bool ok = std::fwrite(header.data(), 1, header.size(), file) == header.size() &&
-            std::fwrite(samples_.data(), 1, samples_.size(), file) == samples_.size();
-  ok = std::fclose(file) == 0 && ok;
-  return ok;
+  file.Write(header);
+  file.Write(samples_);
+  return file.Commit();
 }
 
 }  // namespace platform::headless

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@ class CollectedSound {
   static constexpr std::size_t kLimit = static_cast<std::size_t>(kRate) * 3600 * 4;
 
   void SetEnabled(bool enabled) { enabled_ = enabled; }
+  // From now on the samples go here as they are made, none is kept, and no
+  // limit applies.
+  void SetSink(std::function<void(std::span<const std::uint8_t>)> sink) { sink_ = std::move(sink); }
 
   // Appends PCM bytes of the given format (whole frames only).
   void AddBlock(std::span<const std::uint8_t> bytes, const WaveFormat& format);
@@ -31,11 +35,14 @@ class CollectedSound {
 
   const std::vector<std::uint8_t>& Samples() const { return samples_; }
 
-  // Writes a canonical 44-byte-header WAV file; false when it cannot be written.
-  bool WriteWav(const std::string& nativePath) const;
+  // Writes a canonical 44-byte-header WAV file; 0 or why it could not be
+  // written (the file is not put in place then).
+  int WriteWav(OutputFile& file) const;
 
  private:
+  void Drain();
   bool enabled_ = false;
+  std::function<void(std::span<const std::uint8_t>)> sink_;
   std::vector<std::uint8_t> samples_;
   // Resampling position of the current run of one format.
   WaveFormat runFormat_;

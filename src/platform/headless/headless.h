@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,10 @@
 #include "platform/headless/virtual_voice.h"
 
 namespace platform::headless {
+
+// Receives sound as it is made: samples, or a block and its format.
+using SampleSink = std::function<void(std::span<const std::uint8_t>)>;
+using BlockSink = std::function<void(std::span<const std::uint8_t>, const WaveFormat&)>;
 
 struct Options {
   std::string keyScript;           // tokens of the key script (see ParseKeyScript)
@@ -23,6 +29,13 @@ struct Options {
   bool collectSamples = false;     // keep CollectedSamples() even without a wavPath
   bool pausesAsSilence = false;    // a pause while nothing plays is silence in the collected sound
   int brailleCells = 40;           // the virtual braille display's cells; 0: no display
+  // Set: every sound played goes here as 11025 Hz 8-bit mono samples as it
+  // ends (pauses too, with pausesAsSilence), and nothing is collected.
+  SampleSink collectedSink;
+  bool keepLogLines = true;        // false: LogLines() stays empty (the log file still gets them)
+  // Set: every block written to the wave device goes here as it is written,
+  // in its own format, and TakeWrittenBlocks gives nothing.
+  BlockSink writtenSink;
 };
 
 // One entry of a key script: a key (with the messages it gives), a clock
@@ -97,8 +110,14 @@ class HeadlessBackend : public Backend {
   // Every sound played so far as 11025 Hz 8-bit mono samples (kept when
   // Options::wavPath is set or Options::collectSamples is true).
   virtual const std::vector<std::uint8_t>& CollectedSamples() const = 0;
-  // Writes the collected sounds to Options::wavPath (if any).
-  virtual void WriteCollectedWav() = 0;
+  // Why the log or the WAV file of the options cannot be written ("" when
+  // they can): checked at the start, before anything runs.
+  virtual std::string OutputError() const = 0;
+  // Writes the collected sounds to Options::wavPath (if any); "" or what
+  // could not be written, and why.
+  virtual std::string FinishWav() = 0;
+  // Puts the log file in place (nothing is logged to the file after this).
+  virtual std::string FinishLog() = 0;
   // Test hooks for the wave device.
   virtual void FailNextWaveOpen(int result, int times = 1) = 0;
   virtual void FailNextUnprepare(int result) = 0;

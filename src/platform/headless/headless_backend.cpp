@@ -12,6 +12,7 @@
 #include "platform/headless/sim_log.h"
 #include "platform/headless/virtual_voice.h"
 #include "platform/headless/virtual_wave_device.h"
+#include "platform/text_encoding.h"
 
 namespace platform::headless {
 
@@ -33,9 +34,21 @@ class Simulator final : public HeadlessBackend {
     clockBaseMillis_ = MillisFromLocalTime(options.clock);
     double limit = options.virtualHoursLimit * 3600.0 * 1e6;
     limitMicros_ = limit <= 0 ? 0 : limit >= 1.8e19 ? UINT64_MAX : static_cast<std::uint64_t>(limit);
-    sound_.SetEnabled(options.collectSamples || !options.wavPath.empty());
-    if (!options.logPath.empty() && !log_.OpenFile(options.logPath)) {
-      Log("error\tcannot open the log file " + options.logPath);
+    sound_.SetEnabled(options.collectSamples || !options.wavPath.empty() || options.collectedSink);
+    if (options.collectedSink) sound_.SetSink(options.collectedSink);
+    log_.KeepLines(options.keepLogLines);
+    if (options.writtenSink) wave_.SetBlockSink(options.writtenSink);
+    if (!options.logPath.empty()) {
+      if (const int error = log_.OpenFile(options.logPath); error != 0) {
+        outputError_ = "cannot write the log " + options.logPath + ": " + Cp1252ToUtf8(FileErrorText(error));
+      }
+    }
+    if (!options.wavPath.empty()) {
+      int error = 0;
+      wavFile_ = OutputFile::Open(options.wavPath, error);
+      if (error != 0 && outputError_.empty()) {
+        outputError_ = "cannot write " + options.wavPath + ": " + Cp1252ToUtf8(FileErrorText(error));
+      }
     }
     AppendKeys(options.keyScript);
   }
@@ -320,9 +333,24 @@ class Simulator final : public HeadlessBackend {
   std::uint64_t VirtualMillis() const override { return nowMicros_ / 1000; }
   const std::vector<std::uint8_t>& CollectedSamples() const override { return sound_.Samples(); }
 
-  void WriteCollectedWav() override {
-    if (options_.wavPath.empty()) return;
-    if (!sound_.WriteWav(options_.wavPath)) Log("error\tcannot write " + options_.wavPath);
+  std::string OutputError() const override { return outputError_; }
+
+  std::string FinishWav() override {
+    std::string failed;
+    if (wavFile_) {
+      if (const int error = sound_.WriteWav(*wavFile_); error != 0) {
+        failed = "cannot write " + options_.wavPath + ": " + Cp1252ToUtf8(FileErrorText(error));
+      }
+      wavFile_.reset();
+    }
+    return failed;
+  }
+
+  std::string FinishLog() override {
+    if (const int error = log_.Finish(); error != 0) {
+      return "cannot write the log " + options_.logPath + ": " + Cp1252ToUtf8(FileErrorText(error));
+    }
+    return "";
   }
 
   void FailNextWaveOpen(int result, int times) override { wave_.FailNextOpen(result, times); }
@@ -483,6 +511,8 @@ class Simulator final : public HeadlessBackend {
   bool timedOut_ = false;
 
   SimLog log_;
+  std::optional<OutputFile> wavFile_;
+  std::string outputError_;
   CollectedSound sound_;
   VirtualWaveDevice wave_{sound_};
   VirtualVoice voice_{[this](std::uintptr_t notice, std::uint32_t text) { Post(kMsgSpeechNotice, notice, text, false); },

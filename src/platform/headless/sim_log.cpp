@@ -72,25 +72,24 @@ std::string LogFileName(const std::string& programPath) {
   return IsValidUtf8(shown) ? shown : Cp1252ToUtf8(shown);
 }
 
-SimLog::~SimLog() {
-  if (file_ != nullptr && ownsFile_) std::fclose(file_);
+SimLog::~SimLog() = default;
+
+int SimLog::OpenFile(const std::string& nativePath) {
+  int error = 0;
+  file_ = OutputFile::Open(nativePath, error);
+  return error;
 }
 
-bool SimLog::OpenFile(const std::string& nativePath) {
-  if (file_ != nullptr && ownsFile_) std::fclose(file_);
-  // "-" is the standard output.
-  ownsFile_ = nativePath != "-";
-  file_ = ownsFile_ ? std::fopen(nativePath.c_str(), "ab") : stdout;  // "b": lines end in LF on every system
-  return file_ != nullptr;
+int SimLog::Finish() {
+  if (!file_) return 0;
+  const int error = file_->Commit();
+  file_.reset();
+  return error;
 }
 
 void SimLog::Add(const std::string& line) {
-  lines_.push_back(line);
-  if (file_ != nullptr) {
-    std::fputs(line.c_str(), file_);
-    std::fputc('\n', file_);
-    std::fflush(file_);
-  }
+  if (keepLines_) lines_.push_back(line);
+  if (file_) file_->Write(line + "\n");  // LF on every system
 }
 
 }  // namespace platform::headless

@@ -3,9 +3,12 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/platform.h"
 
 namespace platform::headless {
 
@@ -24,16 +27,20 @@ class SimLog {
   SimLog(const SimLog&) = delete;
   SimLog& operator=(const SimLog&) = delete;
 
-  // Appends to this file from now on; false when it cannot be opened.
-  bool OpenFile(const std::string& nativePath);
+  // Writes every line to this file from now on ("-": the standard output);
+  // a plain file is put in place by Finish only. 0 or why it cannot be opened.
+  int OpenFile(const std::string& nativePath);
+  // Puts the file in place; 0 or why it could not be written.
+  int Finish();
   void Add(const std::string& line);
   const std::vector<std::string>& Lines() const { return lines_; }
   void Clear() { lines_.clear(); }
+  void KeepLines(bool keep) { keepLines_ = keep; }
 
  private:
   std::vector<std::string> lines_;
-  std::FILE* file_ = nullptr;
-  bool ownsFile_ = false;  // false for the standard output
+  std::optional<OutputFile> file_;
+  bool keepLines_ = true;
 };
 
 }  // namespace platform::headless

@@ -129,6 +129,10 @@ std::vector<HeadlessBackend::WrittenBlock> VirtualWaveDevice::TakeWritten() {
 }
 
 void VirtualWaveDevice::KeepWritten(const std::vector<std::uint8_t>& bytes, const WaveFormat& format) {
+  if (blockSink_) {
+    blockSink_(bytes, format);
+    return;
+  }
   written_.push_back(HeadlessBackend::WrittenBlock{bytes, format});
   writtenBytes_ += bytes.size();
   while (writtenBytes_ > kWrittenBlocksLimit && written_.size() > 1) {

@@ -44,6 +44,8 @@ class VirtualWaveDevice {
   void SetAvailable(bool available) { available_ = available; }
   int QueuedBlocks() const { return static_cast<int>(queue_.size()); }
   std::vector<HeadlessBackend::WrittenBlock> TakeWritten();
+  // From now on every written block goes here, as it is written, and none is kept.
+  void SetBlockSink(BlockSink sink) { blockSink_ = std::move(sink); }
 
  private:
   struct QueuedBlock {
@@ -67,6 +69,7 @@ class VirtualWaveDevice {
   std::deque<QueuedBlock> queue_;
   std::deque<HeadlessBackend::WrittenBlock> written_;
   std::size_t writtenBytes_ = 0;
+  BlockSink blockSink_;
 };
 
 }  // namespace platform::headless

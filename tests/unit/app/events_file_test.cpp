@@ -41,6 +41,13 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 const std::string kFreeMemoryLine = "0 0 0 0 0 0 0 ";
 
 TEST(EventsFileFormat, ExampleLayout) {
@@ -170,50 +177,106 @@ TEST_F(EventsFileTest, MalformedNumberIsError106AndChangesNothing) {
   }
 }
 
-TEST_F(EventsFileTest, FailedSaveKeepsTheOldFileAndEndsTheProgram) {
-  // The disk fills up in the middle of the save: the old file stays whole.
+// A failed save (the disk fills up in the middle) keeps the old file whole
+// and the state in memory: said, written and on the standard error with its
+// cause, and the program goes on. Once space is free again the next save
+// writes everything, and the warning of a way out that does not save goes.
+TEST_F(EventsFileTest, FailedSaveKeepsTheOldFileAndTheStateInMemory) {
   const std::string old = app::FormatEventsFile(ExampleLog());
   WriteEventsFile(old);
-  app::Events().log = ExampleLog();
+  app::LoadEvents();
+  backend_->ClearLog();
   app::Events().log.storedCount = 3;
+  app::Events().currentMemory = 5;
+  const app::EventLog filed = app::Events().log;
   platform::SetWriteQuotaForTests(100);
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(RunToExit([] { app::SaveEvents(); }), 0);
+  EXPECT_FALSE(app::SaveEvents());
   const std::string errors = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(ReadEventsFile(), old);
-  // Said as well as written (the spoken text comes between the lines and the
-  // end), and on the standard error with its cause and the file's path.
-  const std::vector<std::string> heard = Heard();
-  ASSERT_GE(heard.size(), 5u);
-  EXPECT_EQ(std::count_if(heard.begin() + 2, heard.end() - 2,
-                          [](const std::string& entry) { return entry.rfind("w:", 0) == 0; }),
-            0);
-  EXPECT_EQ(errors, platform::Cp1252ToUtf8("Erro de grava\xE7\xE3o no " + EventsPath()) + ": disco cheio (" +
-                        std::filesystem::path(EventsPath()).generic_string() + ")\n");
-  std::vector<std::string> written;
-  for (const std::string& entry : heard) {
-    if (entry.rfind("w:", 0) == 0 || entry == "p:tbfim") written.push_back(entry);
-  }
+  EXPECT_EQ(app::Events().log, filed);
+  EXPECT_TRUE(app::EventsUnsaved());
   const std::string whole = "Erro de grava\xE7\xE3o no " + EventsPath();
-  EXPECT_EQ(written, (std::vector<std::string>{"w:" + platform::headless::EscapeForLog(whole.substr(0, 60)) + "\\r\\n",
-                                               "w:disco cheio\\r\\n", "w:Fim do programa\\r\\n", "p:tbfim"}));
+  EXPECT_EQ(errors, platform::Cp1252ToUtf8(whole) + ": disco cheio (" +
+                        std::filesystem::path(EventsPath()).generic_string() + ")\n");
+  const std::vector<std::string> heard = Heard();
+  ASSERT_GE(heard.size(), 4u);
+  EXPECT_EQ(heard[0], "w:" + platform::headless::EscapeForLog(whole.substr(0, 60)) + "\\r\\n");
+  EXPECT_EQ(heard[1], "w:disco cheio\\r\\n");
+  EXPECT_EQ(heard[2], "w:Os eventos continuam na mem\xC3\xB3ria; F2 tenta gravar de novo\\r\\n");
+  EXPECT_EQ(std::count_if(heard.begin() + 3, heard.end(),
+                          [](const std::string& entry) { return entry.rfind("w:", 0) == 0; }),
+            0)
+      << "the rest is spoken";
+  EXPECT_GT(heard.size(), 3u) << "spoken";
   std::size_t entries = 0;
   for (const auto& entry : std::filesystem::directory_iterator(root_ / "work")) {
-    (void)entry;
+    if (entry.path().filename().string().rfind(".eventos.tpo.", 0) == 0 &&
+        entry.path().extension() != ".lock") {
+      ADD_FAILURE() << "left behind: " << entry.path();
+    }
     ++entries;
   }
-  EXPECT_EQ(entries, 1u) << "no temporary file is left behind";
+  EXPECT_EQ(entries, 2u) << "the file and its lock only";
+
+  // Leaving without a save now says what is lost and gives its exit code.
+  backend_->ClearLog();
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(app::WarnOfUnsavedEvents(), app::kUnsavedEventsExitCode);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("ser\xC3\xA1 perdido"), std::string::npos);
+  ASSERT_FALSE(Heard().empty());
+  EXPECT_NE(Heard().front().find("desde a \xC3\xBAltima grava\xC3\xA7\xC3\xA3o"), std::string::npos);
+
+  platform::SetWriteQuotaForTests(std::nullopt);
+  EXPECT_TRUE(app::SaveEvents());
+  EXPECT_FALSE(app::EventsUnsaved());
+  EXPECT_EQ(ReadEventsFile(), app::FormatEventsFile(filed));
+  EXPECT_EQ(app::WarnOfUnsavedEvents(), 0);
 }
 
-TEST_F(EventsFileTest, UncreatableFileSaysSoCutTo60) {
+TEST_F(EventsFileTest, UncreatableFileSaysSo) {
   app::Events().fileName = (root_ / "no-such-folder" / "file.tpo").string();
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(RunToExit([] { app::SaveEvents(); }), 0);
+  EXPECT_FALSE(app::SaveEvents());
   const std::string errors = ::testing::internal::GetCapturedStderr();
   const std::string line = "Erro de grava\xE7\xE3o no " + app::Events().fileName;
   EXPECT_EQ(Heard().front(), "w:" + platform::headless::EscapeForLog(line.substr(0, 60)) + "\\r\\n");
   EXPECT_EQ(Heard()[1], "w:a pasta n\xC3\xA3o existe\\r\\n");
   EXPECT_NE(errors.find("a pasta n\xC3\xA3o existe"), std::string::npos) << errors;
+}
+
+// The file on disk is no longer the one read (restored from a copy, saved by
+// another program): it is kept, and the events go beside it under a new name,
+// which is said and from then on is the events file.
+TEST_F(EventsFileTest, FileChangedOnDiskIsNotWrittenOver) {
+  const std::string old = app::FormatEventsFile(ExampleLog());
+  WriteEventsFile(old);
+  app::LoadEvents();
+  std::ofstream(root_ / "work" / "eventos-1.tpo") << "somebody's";
+  app::EventLog other = ExampleLog();
+  other.storedCount = 1;
+  const std::string restored = app::FormatEventsFile(other);
+  WriteEventsFile(restored);  // same size, another time
+  backend_->ClearLog();
+  app::Events().log.storedCount = 9;
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(app::SaveEvents());
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ReadEventsFile(), restored);
+  const std::filesystem::path beside = root_ / "work" / "eventos-2.tpo";
+  EXPECT_EQ(app::Events().fileName, beside.string());
+  EXPECT_EQ(ReadText(beside), app::FormatEventsFile(app::Events().log));
+  EXPECT_NE(errors.find("mudou no disco; eventos gravados em " + beside.string()), std::string::npos) << errors;
+  const std::vector<std::string> heard = Heard();
+  EXPECT_TRUE(std::any_of(heard.begin(), heard.end(),
+                          [](const std::string& entry) { return entry.find("eventos-2.tpo") != std::string::npos; }));
+  // The next save writes the new file in place, without a word.
+  backend_->ClearLog();
+  app::Events().log.storedCount = 10;
+  EXPECT_TRUE(app::SaveEvents());
+  EXPECT_TRUE(Heard().empty());
+  EXPECT_EQ(ReadText(beside), app::FormatEventsFile(app::Events().log));
+  EXPECT_EQ(ReadEventsFile(), restored);
 }
 
 #ifndef _WIN32  // modes, pipes and another user are POSIX's
@@ -270,12 +333,14 @@ TEST_F(EventsFileTest, ReadOnlyFileIsNotRewritten) {
   WriteEventsFile(old);
   ::chmod(EventsPath().c_str(), 0444);
   platform::AsUnprivilegedUser::OpenToEveryone(root_ / "work");
+  app::LoadEvents();
+  backend_->ClearLog();
   app::Events().log = ExampleLog();
   app::Events().log.storedCount = 7;
   ::testing::internal::CaptureStderr();
   {
     platform::AsUnprivilegedUser user;
-    EXPECT_EQ(RunToExit([] { app::SaveEvents(); }), 0);
+    EXPECT_FALSE(app::SaveEvents());
   }
   ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(Heard()[1], "w:permiss\xC3\xA3o negada\\r\\n");

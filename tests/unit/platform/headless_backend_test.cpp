@@ -422,7 +422,8 @@ TEST_F(HeadlessTest, LogFileAndWavFileAreWritten) {
   Drain();
   WaitMessage(WaitReason::Key);
   sim.Log("exit\t0");
-  sim.WriteCollectedWav();
+  EXPECT_EQ(sim.FinishWav(), "");
+  EXPECT_EQ(sim.FinishLog(), "");
 
   std::ifstream log(options.logPath);
   std::string all((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());

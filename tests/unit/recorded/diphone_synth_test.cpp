@@ -328,22 +328,39 @@ TEST_F(DiphoneSynthTest, DamagedDatabaseFiles) {
   longName[0] = 200;
   EXPECT_EQ(recorded::ParseDiphoneIndex(longName).at(0).name, "XXXXXXXX");
 
-  // The sample file ends in the middle of $KA (stored after $A): only what is there.
-  samples.resize(500 + 300);
-  WriteBytes("quiral/som/difones/DIFONES2.IND", index);
-  WriteBytes("quiral/som/difones/DIFONES2.DIF", samples);
+  // An index that is empty, cut inside a record, or whose records point past
+  // the end of the sample file is a voice that cannot start (before, it
+  // started and left every text almost silent).
+  const std::vector<std::uint8_t> whole = samples;
+  std::vector<std::uint8_t> shortSamples(samples.begin(), samples.begin() + 500 + 300);
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> index, samples;
+  } const damaged[] = {
+      {"empty", {}, whole},
+      {"shorter than one record", std::vector<std::uint8_t>(index.begin(), index.begin() + 14), whole},
+      {"cut inside a record", cutIndex, whole},
+      {"pointing past the samples", index, shortSamples},
+  };
+  for (const Case& c : damaged) {
+    SCOPED_TRACE(c.name);
+    WriteBytes("quiral/som/difones/DIFONES2.IND", c.index);
+    WriteBytes("quiral/som/difones/DIFONES2.DIF", c.samples);
+    EXPECT_EQ(recorded::StartDiphoneSynth(), 1);
+    EXPECT_NE(recorded::DiphoneStartError().find("is damaged"), std::string::npos)
+        << recorded::DiphoneStartError();
+    EXPECT_EQ(recorded::DiphoneRecordCount(), 0u);
+    recorded::StopDiphoneSynth();
+  }
+
+  // An index without the keys asked for: short keys are noise, longer ones fall back.
+  std::vector<std::uint8_t> otherIndex, otherSamples;
+  diphonetest::BuildDatabase({{"$ZZ", 100, 60}}, otherIndex, otherSamples);
+  WriteBytes("quiral/som/difones/DIFONES2.IND", otherIndex);
+  WriteBytes("quiral/som/difones/DIFONES2.DIF", otherSamples);
   ASSERT_EQ(recorded::StartDiphoneSynth(), 0);
-  EXPECT_EQ(recorded::DiphoneRecordCount(), 3u);
   recorded::SetDiphoneTiming(0, 0, 100, false, false);
   TakeTrace();
-  recorded::SpeakPhonetic("[ka][za]", false);
-  EXPECT_EQ(TakeTrace(), (std::vector<SynthEvent>{D("$KA", 300), Quiet(100), D("$ZA", 0)}));
-  recorded::StopDiphoneSynth();
-
-  // An empty index loads: short keys are noise, longer ones fall back.
-  WriteBytes("quiral/som/difones/DIFONES2.IND", {});
-  ASSERT_EQ(recorded::StartDiphoneSynth(), 0);
-  EXPECT_EQ(recorded::DiphoneRecordCount(), 0u);
   const std::size_t heardBefore = backend_->CollectedSamples().size();
   recorded::SpeakPhonetic("[ka]", false);
   EXPECT_EQ(TakeTrace(), (std::vector<SynthEvent>{Noise(), Noise()}));
@@ -406,9 +423,18 @@ TEST_F(DiphoneSynthTest, RandomIndexAndTextSeeded) {
   std::mt19937 random(20260101);
   const std::string alphabet = "[]/ _|^~aeiouAEIOUwyptkbdgmnszrlxj$,.:;";
   for (int round = 0; round < 40; ++round) {
-    std::vector<std::uint8_t> index(random() % 200);
+    // Random names, lengths and places, all within the sample file (a record
+    // pointing past it is a start error, tested above).
+    std::vector<std::uint8_t> samples(1 + random() % 3000, 100);
+    std::vector<std::uint8_t> index((1 + random() % 13) * recorded::kDiphoneRecordSize);
     for (auto& b : index) b = static_cast<std::uint8_t>(random() % 3 == 0 ? '$' : random());
-    std::vector<std::uint8_t> samples(random() % 3000, 100);
+    for (std::size_t at = 0; at < index.size(); at += recorded::kDiphoneRecordSize) {
+      const auto length = static_cast<std::uint32_t>(random() % std::min<std::size_t>(samples.size() + 1, 65536));
+      const auto offset = static_cast<std::uint32_t>(random() % (samples.size() - length + 1));
+      index[at + 9] = static_cast<std::uint8_t>(length & 0xFF);
+      index[at + 10] = static_cast<std::uint8_t>(length >> 8);
+      for (int i = 0; i < 4; ++i) index[at + 11 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(offset >> (8 * i));
+    }
     WriteBytes("quiral/som/difones/DIFONES2.IND", index);
     WriteBytes("quiral/som/difones/DIFONES2.DIF", samples);
     recorded::ResetDiphoneSynthForTests();
