@@ -111,6 +111,9 @@ int WaveDevice::Open(const WaveFormat& format) {
         static_cast<std::size_t>(have_.freq);
     SDL_LockAudioDevice(device_);
     stream_ = stream;
+    framesIn_ = 0;
+    bytesOut_ = 0;
+    drained_ = false;
     source_.assign(std::max<std::size_t>(frames, 1) * frame, silence_);
     SDL_UnlockAudioDevice(device_);
     lastHeardMs_ = SteadyMs();
@@ -159,6 +162,9 @@ void WaveDevice::Reset() {
     // blocks, before the callback can read on: a cut is heard at once.
     SDL_LockAudioDevice(device_);
     if (stream_ != nullptr) SDL_AudioStreamClear(stream_);
+    framesIn_ = 0;
+    bytesOut_ = 0;
+    drained_ = false;
     tail_.clear();
     tailAt_ = 0;
     queue_.ReturnAll();
@@ -176,14 +182,14 @@ void WaveDevice::Close() {
     // block plays before the next open's sound.
     SDL_LockAudioDevice(device_);
     if (stream_ != nullptr) {
-      SDL_AudioStreamFlush(stream_);
-      const int pending = SDL_AudioStreamAvailable(stream_);
+      if (!drained_) DrainConverter();
+      const std::size_t pending = ConvertedLeft();
       if (pending > 0) {
         tail_.erase(tail_.begin(), tail_.begin() + static_cast<std::ptrdiff_t>(tailAt_));
         tailAt_ = 0;
         const std::size_t at = tail_.size();
-        tail_.resize(at + static_cast<std::size_t>(pending));
-        const int got = SDL_AudioStreamGet(stream_, tail_.data() + at, pending);
+        tail_.resize(at + pending);
+        const int got = SDL_AudioStreamGet(stream_, tail_.data() + at, static_cast<int>(pending));
         tail_.resize(at + static_cast<std::size_t>(std::max(got, 0)));
       }
       SDL_FreeAudioStream(stream_);
@@ -213,6 +219,31 @@ void WaveDevice::CloseOutput() {
   tailAt_ = 0;
 }
 
+void WaveDevice::DrainConverter() {
+  // The converter holds back the last few hundred frames it was given (its
+  // resampler's look-ahead), and its flush gives them only when part of a
+  // frame group still waits in it. Silence longer than that look-ahead
+  // pushes every frame of the sound through; what comes out beyond the
+  // sound's own length is that silence, never played (ConvertedLeft).
+  const std::size_t frame = static_cast<std::size_t>(format_.channels * format_.bits / 8);
+  const std::size_t ratio = static_cast<std::size_t>(format_.rate) / static_cast<std::size_t>(have_.freq) + 1;
+  const std::vector<std::uint8_t> quiet((static_cast<std::size_t>(kConverterLookAhead) * ratio + 1) * frame,
+                                        silence_);
+  SDL_AudioStreamPut(stream_, quiet.data(), static_cast<int>(quiet.size()));
+  SDL_AudioStreamFlush(stream_);
+  drained_ = true;
+}
+
+std::size_t WaveDevice::ConvertedLeft() {
+  const std::uint64_t outFrame = static_cast<std::uint64_t>(SDL_AUDIO_BITSIZE(have_.format) / 8 * have_.channels);
+  const std::uint64_t whole =
+      (framesIn_ * static_cast<std::uint64_t>(have_.freq) + static_cast<std::uint64_t>(format_.rate) - 1) /
+      static_cast<std::uint64_t>(format_.rate) * outFrame;
+  const std::uint64_t left = whole > bytesOut_ ? whole - bytesOut_ : 0;
+  const std::uint64_t available = static_cast<std::uint64_t>(std::max(SDL_AudioStreamAvailable(stream_), 0));
+  return static_cast<std::size_t>(std::min(left, available));
+}
+
 void WaveDevice::Callback(void* self, Uint8* stream, int length) {
   static_cast<WaveDevice*>(self)->Mix(stream, static_cast<std::size_t>(length));
 }
@@ -231,7 +262,26 @@ void WaveDevice::Mix(Uint8* out, std::size_t length) {
       tailAt_ = 0;
     }
   }
-  if (stream_ != nullptr && written < length) {
+  if (stream_ != nullptr && written < length && drained_) {
+    // The end of what was queued has been pushed through the converter; its
+    // last frames play before anything queued since.
+    const std::size_t take = std::min(length - written, ConvertedLeft());
+    const int got = take > 0 ? SDL_AudioStreamGet(stream_, out + written, static_cast<int>(take)) : 0;
+    if (got > 0) {
+      written += static_cast<std::size_t>(got);
+      bytesOut_ += static_cast<std::uint64_t>(got);
+      heard = true;
+    }
+    if (ConvertedLeft() == 0 && queue_.QueuedBytes() > 0) {
+      // More blocks came: the converter starts afresh, without the silence
+      // that pushed the last ones through.
+      SDL_AudioStreamClear(stream_);
+      framesIn_ = 0;
+      bytesOut_ = 0;
+      drained_ = false;
+    }
+  }
+  if (stream_ != nullptr && written < length && !drained_) {
     const int want = static_cast<int>(length - written);
     // Only sound goes into the converter, a callback's worth at a time, and
     // it is kept kLeadCallbacks ahead of what is played: a block is reported
@@ -240,15 +290,27 @@ void WaveDevice::Mix(Uint8* out, std::size_t length) {
     // plays. Once the blocks run out the device plays silence of its own.
     const std::size_t frame = static_cast<std::size_t>(format_.channels * format_.bits / 8);
     const int ahead = want + kLeadCallbacks * static_cast<int>(length);
+    bool dry = false;
     for (int rounds = 0; SDL_AudioStreamAvailable(stream_) < ahead && rounds < 16; ++rounds) {
       std::size_t got = queue_.Fill(source_.data(), source_.size(), silence_);
+      dry = got < source_.size();
       if (got == 0) break;
       got = (got + frame - 1) / frame * frame;  // a partial last frame is completed with silence
       if (SDL_AudioStreamPut(stream_, source_.data(), static_cast<int>(got)) != 0) break;
+      framesIn_ += got / frame;
       heard = true;
+      if (dry) break;
     }
-    const int got = SDL_AudioStreamGet(stream_, out + written, want);
-    if (got > 0) written += static_cast<std::size_t>(got);
+    // The queue ran dry: whatever the converter still holds of it must be
+    // heard now, not when the next block or the close comes (a beep of one
+    // small block would otherwise wait there whole).
+    if (dry && framesIn_ > 0) DrainConverter();
+    const std::size_t limit = drained_ ? ConvertedLeft() : static_cast<std::size_t>(want);
+    const int got = SDL_AudioStreamGet(stream_, out + written, static_cast<int>(std::min<std::size_t>(limit, want)));
+    if (got > 0) {
+      written += static_cast<std::size_t>(got);
+      bytesOut_ += static_cast<std::uint64_t>(got);
+    }
   }
   std::memset(out + written, have_.silence, length - written);
   if (heard) {

@@ -75,11 +75,19 @@ class WaveDevice {
   static constexpr Uint32 kServerMs = 60;
   // Callbacks' worth of sound converted ahead of the one being played.
   static constexpr int kLeadCallbacks = 2;
+  // Frames the converter's resampler holds back, at most, when it raises the
+  // rate (scaled by the ratio when it lowers it); with room to spare.
+  static constexpr int kConverterLookAhead = 1024;
 
  private:
   static void Callback(void* self, Uint8* stream, int length);
   void Mix(Uint8* out, std::size_t length);  // device's thread
   void CloseOutput();
+  // Under the device's lock: pushes every frame given so far out of the
+  // converter; and how many converted bytes of sound (not that silence) are
+  // left to take.
+  void DrainConverter();
+  std::size_t ConvertedLeft();
   void TimerLoop();
   void StopTimer();
 
@@ -97,6 +105,9 @@ class WaveDevice {
   std::vector<std::uint8_t> source_;    // one callback's worth of the open format
   std::vector<std::uint8_t> tail_;      // converted sound of the last open, still to play
   std::size_t tailAt_ = 0;
+  std::uint64_t framesIn_ = 0;  // frames of the open format given to the converter since the open
+  std::uint64_t bytesOut_ = 0;  // bytes the callback has taken out of it since then
+  bool drained_ = false;        // silence has pushed all of framesIn_ through
   std::atomic<std::int64_t> lastHeardMs_{0};  // steady clock, the last callback with sound
   std::atomic<int> silentCallbacks_{0};       // callbacks without sound since then
   // The silent stand-in.
