@@ -5,7 +5,7 @@
 # voice_probe speaks a short text and a long one that a key cuts, while parec
 # records the null sink's monitor; the recording must hold the speech, the end
 # must be reported about when the sound ends, and the key must silence it
-# within 50 ms. Prints the figures. Exit 77: the servers are not installed.
+# (within a quarter of a second: a fault at any load). Prints the figures. Exit 77: the servers are not installed.
 #   run_voices_test.sh VOICE_PROBE WORK_FOLDER
 set -u
 probe=$1
@@ -114,7 +114,9 @@ else:
     heard = short[1] - short[0]
     print(f"engine {kind}: start-up {marks['ready'] - marks['start']} ms, speak to first sound {first} ms, "
           f"sound {heard} ms, end reported {end_gap:+d} ms after the sound ended")
-    if end_gap < -300 or end_gap > 500:
+    # Faults at any load only: an end reported while the voice still speaks,
+    # or so late that the program would seem to hang.
+    if end_gap < -300 or end_gap > 2000:
         problems.append(f"the end was reported {end_gap:+d} ms from the end of the sound")
 long_sound = sound_between(marks["speak-long"], marks["key"] + 3000)
 if long_sound is None:
@@ -122,11 +124,12 @@ if long_sound is None:
 else:
     cut = long_sound[1] - marks["key"]
     print(f"engine {kind}: key to silence {cut} ms (the long text spoke {long_sound[1] - long_sound[0]} ms)")
-    # The recording is set against the wall clock within about 20 ms. Kind 5
-    # plays through the program's wave device, whose last buffers (two periods
-    # of 1024 samples, about 93 ms at 22050 Hz) are already with PulseAudio
-    # when the key cuts the rest.
-    allowed = 50 + 20 + (93 if kind == "5" else 0)
+    # A cut a quarter of a second late is a fault on any machine; the tight
+    # goal (50 ms) is measured by tools/bench/sound_under_load.sh. Kind 5 plays
+    # through the program's wave device, whose last buffers (two periods of
+    # 1024 samples, about 93 ms at 22050 Hz) are already with PulseAudio when
+    # the key cuts the rest.
+    allowed = 250 + (93 if kind == "5" else 0)
     if cut > allowed:
         problems.append(f"the key silenced the voice only after {cut} ms")
 for p in problems:

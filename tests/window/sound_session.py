@@ -18,7 +18,7 @@ memory through the session. Exit 1 on a fault at any load of the machine: a
 sound not heard whole, out of order, a cut more than a quarter of a second
 late, memory beyond its bound. The tight goals (gaps, cut, first sound) are
 the benchmark's (--benchmark N: the full help N times more before the cut,
-run by tools/bench_sound_load.sh beside busy processes): there every goal is
+run by tools/bench/sound_under_load.sh beside busy processes): there every goal is
 checked.
 
 With --greeting, the program is an installed one that finds its data itself
@@ -44,8 +44,9 @@ import numpy as np
 RATE = 44100          # the recording
 BASE = 11025          # the recordings' rate; the analysis runs at it
 QUIET_LEVEL = 400     # |sample| at or below this is silence (16-bit)
-GOALS = {"median_gap_ms": 20.0, "max_gap_ms": 60.0, "cut_ms": 50.0, "first_sound_ms": 300.0,
-         "peak_memory_mb": 30.0}
+# The benchmark's goals (tools/bench/sound_under_load.sh).
+GOALS = {"median_gap_ms": 20.0, "max_gap_ms": 10.0, "max_inside_ms": 10.0, "cut_ms": 50.0,
+         "first_sound_ms": 300.0, "peak_memory_mb": 30.0}
 # What is a fault however busy the machine: a cut a quarter of a second late,
 # memory beyond its bound. The other figures are printed.
 FAULTS = {"cut_ms": 250.0, "peak_memory_mb": 30.0}
@@ -589,6 +590,7 @@ def session(program, simulator, drive_c, work, wine, helps=0):
     figures = {
         "median_gap_ms": statistics.median(values) if values else 0.0,
         "max_gap_ms": max(values) if values else 0.0,
+        "max_inside_ms": max([max(h, 0) for h in listener.hiccups] + [0.0]),
         "cut_ms": cut_ms,
         "first_sound_ms": first_sound_figure(run, recording, wine),
         "peak_memory_mb": run.peak_kb / 1024.0,

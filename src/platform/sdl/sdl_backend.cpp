@@ -19,6 +19,7 @@
 #include "platform/backend.h"
 #include "platform/sdl/console_font.h"
 #include "platform/sdl/keyboard_translation.h"
+#include "platform/sdl/library_noise.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/shell_open.h"
 #include "platform/sdl/sound_output.h"
@@ -28,6 +29,11 @@
 #include "platform/text_encoding.h"
 
 namespace platform::sdl {
+
+namespace {
+// No window can be shown (DisplayAvailable found no display): no key can come.
+bool g_noDisplay = false;
+}  // namespace
 
 namespace {
 
@@ -93,6 +99,8 @@ class SdlBackend final : public Backend {
   void WaveReset() override { wave_.Reset(); }
   void WaveClose() override { wave_.Close(); }
   bool WaveIsOpen() override { return wave_.IsOpen(); }
+  std::string TakeSoundProblem() override { return audio_.TakeProblem(); }
+  bool KeysCanArrive() override { return !g_noDisplay; }
   void StartLoopingSound(std::span<const std::uint8_t> wav, int frequencyHz) override;
   void StopLoopingSound() override { looping_.Stop(); }
 
@@ -211,7 +219,10 @@ SdlBackend::~SdlBackend() {
 bool SdlBackend::EnsureVideo() {
   if (videoTried_) return videoReady_;
   videoTried_ = true;
-  videoReady_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  {
+    const LibraryNoiseMuted quiet;
+    videoReady_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  }
   if (!videoReady_) std::fprintf(stderr, "tembrika: no display: %s\n", SDL_GetError());
   return videoReady_;
 }
@@ -679,9 +690,15 @@ void SdlBackend::ShowMessageBox(std::string_view cp1252) {
 void Install() { InstallBackend(std::make_unique<SdlBackend>()); }
 
 bool DisplayAvailable(std::string& why) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  int started = 0;
+  {
+    const LibraryNoiseMuted quiet;
+    started = SDL_InitSubSystem(SDL_INIT_VIDEO);
+  }
+  if (started != 0) {
     why = SDL_GetError();
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    g_noDisplay = true;
     return false;
   }
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -692,6 +709,7 @@ bool DisplayAvailable(std::string& why) {
   if (!standIn || (asked != nullptr && *asked != '\0')) return true;  // stays started for the window
   why = "no X11 or Wayland display (DISPLAY and WAYLAND_DISPLAY are not set, or cannot be reached)";
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  g_noDisplay = true;
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   return false;
 }

@@ -4,7 +4,10 @@
 #include <chrono>
 #include <cstring>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 
+#include "platform/sdl/library_noise.h"
 #include "platform/sdl/wav_image.h"
 
 namespace platform::sdl {
@@ -33,15 +36,57 @@ SDL_AudioSpec SpecFor(const WaveFormat& f) {
 SDL_AudioDeviceID AudioOutputs::Open(const SDL_AudioSpec& want, SDL_AudioSpec* obtained) {
   const auto now = std::chrono::steady_clock::now();
   if (failed_ && now - failedAt_ < kRetryAfter) return 0;
-  SDL_AudioDeviceID id = 0;
-  if (SDL_WasInit(SDL_INIT_AUDIO) != 0 || SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-    SDL_AudioSpec have{};
-    id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (obtained != nullptr) *obtained = have;
+  const LibraryNoiseMuted quiet;
+  if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      Failed(SDL_GetError());
+      return 0;
+    }
+    const char* asked = std::getenv("SDL_AUDIODRIVER");
+    const char* driver = SDL_GetCurrentAudioDriver();
+    const std::string name = driver != nullptr ? driver : "";
+    if ((asked == nullptr || *asked == '\0') && (name == "dummy" || name == "disk")) {
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      Failed("no sound server or sound card answers (only SDL's silent " + name + " driver is left)");
+      return 0;
+    }
   }
-  failed_ = id == 0;
-  if (failed_) failedAt_ = now;
+  SDL_AudioSpec have{};
+  const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (obtained != nullptr) *obtained = have;
+  if (id == 0) {
+    const std::string why = SDL_GetError();
+    // The next attempt starts the sound library afresh: a sound server that
+    // comes back is then found again.
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    Failed(why);
+    return 0;
+  }
+  if (failed_ && said_) std::fputs("tembrika: the sound device works again\n", stderr);
+  failed_ = false;
+  said_ = false;
+  problem_.clear();
   return id;
+}
+
+void AudioOutputs::Failed(const std::string& why) {
+  failed_ = true;
+  failedAt_ = std::chrono::steady_clock::now();
+  if (said_) return;
+  said_ = true;
+  const std::string cause = why.empty() ? "the sound library gave no cause" : why;
+  std::fprintf(stderr, "tembrika: no sound device (%s); the program goes on silently and tries again every %d s\n",
+               cause.c_str(), static_cast<int>(kRetryAfter.count()));
+  std::fflush(stderr);
+  problem_ = cause;
+}
+
+void AudioOutputs::Lost(const std::string& why) { Failed(why); }
+
+std::string AudioOutputs::TakeProblem() {
+  std::string taken;
+  taken.swap(problem_);
+  return taken;
 }
 
 // ------------------------------------------------------------ wave device
@@ -87,6 +132,12 @@ int WaveDevice::Open(const WaveFormat& format) {
   if (open_) return kWaveAllocated;
   format_ = format;
   silence_ = format.bits == 8 ? 128 : 0;
+  if (device_ != 0 && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) {
+    // The sound server went away under the open output: it plays nothing
+    // more. It is closed, and opened again when the server answers.
+    CloseOutput();
+    outputs_.Lost("the sound server went away");
+  }
   if (device_ == 0) {
     SDL_AudioSpec want = OutputSpec();
     want.callback = &WaveDevice::Callback;

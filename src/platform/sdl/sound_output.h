@@ -20,6 +20,7 @@
 #include <functional>
 #include <mutex>
 #include <span>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -30,17 +31,28 @@
 
 namespace platform::sdl {
 
-// Opens SDL audio outputs. After a failure it does not try again for a while:
-// on a machine with no sound card every attempt costs time and fills the
-// terminal with the sound library's complaints.
+// Opens SDL audio outputs. After a failure it tries again only every
+// kRetryAfter (every attempt costs time), so that sound comes back by itself
+// when the sound server returns. With SDL_AUDIODRIVER not set, SDL tries its
+// drivers in its own order, but its silent stand-ins (dummy, disk) are never
+// taken for sound. A failure is said on standard error once, and its cause
+// kept for the program to show (TakeProblem), until an output opens again.
 class AudioOutputs {
  public:
   // An output of exactly this format (SDL converts to the hardware's), or 0.
   SDL_AudioDeviceID Open(const SDL_AudioSpec& want, SDL_AudioSpec* obtained = nullptr);
+  // The cause of the failure not yet shown; empty when none.
+  std::string TakeProblem();
+  // An open output whose server went away: it is closed, and the failure said.
+  void Lost(const std::string& why);
+
+  static constexpr std::chrono::seconds kRetryAfter{3};
 
  private:
-  static constexpr std::chrono::seconds kRetryAfter{30};
+  void Failed(const std::string& why);
   bool failed_ = false;
+  bool said_ = false;  // the current failure was said on standard error
+  std::string problem_;  // not yet taken by the program
   std::chrono::steady_clock::time_point failedAt_{};
 };
 
