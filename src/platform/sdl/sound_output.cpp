@@ -36,29 +36,36 @@ SDL_AudioSpec SpecFor(const WaveFormat& f) {
 SDL_AudioDeviceID AudioOutputs::Open(const SDL_AudioSpec& want, SDL_AudioSpec* obtained) {
   const auto now = std::chrono::steady_clock::now();
   if (failed_ && now - failedAt_ < kRetryAfter) return 0;
-  const LibraryNoiseMuted quiet;
-  if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      Failed(SDL_GetError());
-      return 0;
+  std::string why;
+  SDL_AudioDeviceID id = 0;
+  {
+    const LibraryNoiseMuted quiet;
+    if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
+      if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        why = SDL_GetError();
+      } else {
+        const char* asked = std::getenv("SDL_AUDIODRIVER");
+        const char* driver = SDL_GetCurrentAudioDriver();
+        const std::string name = driver != nullptr ? driver : "";
+        if ((asked == nullptr || *asked == '\0') && (name == "dummy" || name == "disk")) {
+          SDL_QuitSubSystem(SDL_INIT_AUDIO);
+          why = "no sound server or sound card answers (only SDL's silent " + name + " driver is left)";
+        }
+      }
     }
-    const char* asked = std::getenv("SDL_AUDIODRIVER");
-    const char* driver = SDL_GetCurrentAudioDriver();
-    const std::string name = driver != nullptr ? driver : "";
-    if ((asked == nullptr || *asked == '\0') && (name == "dummy" || name == "disk")) {
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
-      Failed("no sound server or sound card answers (only SDL's silent " + name + " driver is left)");
-      return 0;
+    if (why.empty()) {
+      SDL_AudioSpec have{};
+      id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+      if (obtained != nullptr) *obtained = have;
+      if (id == 0) {
+        why = SDL_GetError();
+        // The next attempt starts the sound library afresh: a sound server
+        // that comes back is then found again.
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      }
     }
   }
-  SDL_AudioSpec have{};
-  const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (obtained != nullptr) *obtained = have;
   if (id == 0) {
-    const std::string why = SDL_GetError();
-    // The next attempt starts the sound library afresh: a sound server that
-    // comes back is then found again.
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     Failed(why);
     return 0;
   }
