@@ -488,6 +488,12 @@ void SdlBackend::CreateConsoleWindow(const std::string& title, int width, int he
     ExitProcess(1);
   }
   windowId_ = SDL_GetWindowID(window_);
+  // Without a font the window stays blank: its title (what a screen reader
+  // reads first) and standard error say why.
+  if (const std::string problem = font_.Problem(); !problem.empty()) {
+    std::fprintf(stderr, "tembrika: the window cannot show its text: %s\n", problem.c_str());
+    SDL_SetWindowTitle(window_, ("Tembrika - sem fonte para o texto: " + problem).c_str());
+  }
   SDL_SetWindowMaximumSize(window_, width, height);
   const FontMetrics& m = font_.Metrics();
   SDL_SetWindowMinimumSize(window_, std::min(width, 16 * m.averageWidth),
