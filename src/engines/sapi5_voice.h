@@ -18,5 +18,9 @@ void SpeakSapi54(std::string_view text);
 bool Sapi54Busy();
 void StopSapi54();
 void FinishSapi54Voice();
+// The service went away (a text refused, and again after one new connection):
+// the adapter is closed, and the program speaks with its own voice instead.
+bool Sapi5Lost();
+bool Sapi54Lost();
 
 }  // namespace engines
