@@ -365,7 +365,9 @@ int Run(const SayOptions& options, const std::vector<std::string>& lines,
     return DataError("the built-in engine cannot start: the library " + tts::MbrolaLibraryName() +
                      ", its voice database or the engine's files in c:\\quiral\\dezizede are missing");
   }
-  if (IsPlatformVoiceKind(options.engineKind) && !options.phonetic) StartPlatformVoice(options);
+  const bool platformVoice = IsPlatformVoiceKind(options.engineKind) && !options.phonetic;
+  if (platformVoice) StartPlatformVoice(options);
+  const bool voiceStarted = platformVoice && speech::State().usingSpeechEngine;
   if (options.phonetic) {
     for (const std::string& line : lines) {
       std::printf("%s\n", Utf8(tts::TranslateToPhonetic(line)).c_str());
@@ -374,6 +376,18 @@ int Run(const SayOptions& options, const std::vector<std::string>& lines,
     for (const std::string& line : lines) {
       speech::SpeakText(line);
       speech::WaitWhileSpeechBusy();
+      if (voiceStarted && (speech::EngineLost() || !speech::State().usingSpeechEngine)) {
+        // The voice's service went away under the text (stopped, or its
+        // connection closed): the waits end with it, and the text was not
+        // said whole.
+        speech::State().usingSpeechEngine = false;
+        speech::SpeechShutdown();
+        return DataError("the voice of engine " + std::to_string(options.engineKind) +
+                             " stopped answering (its speech service went away): line " +
+                             std::to_string(progress.linesDone + 1) + " of " + std::to_string(lines.size()) +
+                             " was not said whole",
+                         kOutputError);
+      }
       if (console::KeyWaiting()) break;  // a key cut the speech: the rest is not said
       if (collecting != nullptr &&
           collecting->CollectedSamples().size() >= platform::headless::CollectedSound::kLimit) {

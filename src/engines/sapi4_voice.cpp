@@ -122,7 +122,13 @@ void SpeakSapi4(std::string_view text) {
 }
 
 bool Sapi4Busy(bool starting) {
-  const Sapi4Counters& c = State().counters;
+  Sapi4State& s = State();
+  if (s.engine && s.engine->Lost()) {
+    // The service went away while speaking: what it took never ends.
+    FinishSapi4Voice();
+    s.lost = true;
+  }
+  const Sapi4Counters& c = s.counters;
   return starting ? c.pending > 0 : c.pending > 0 || c.audioActive;
 }
 

@@ -80,6 +80,14 @@ class Sapi5Adapter {
   }
 
   bool Busy() {
+    if (voice_ && voice_->Lost()) {
+      // The service went away while speaking: what it took never ends.
+      console::SetSpeechNoticeHook(nullptr);
+      voice_.reset();
+      speaking_.clear();
+      samples_.clear();
+      lost_ = true;
+    }
     if (!voice_) return false;
     for (int step = 0; step < kBusyWaitSteps && Speaking(); ++step) {
       if (console::KeyWaiting()) break;  // the caller stops the speech at once

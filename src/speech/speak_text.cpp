@@ -151,9 +151,11 @@ void SpeakText(std::string_view input) {
   if (state.usingSpeechEngine) {
     WaitWhileSpeechBusy();
     if (console::KeyWaiting()) return;
-    EngineSpeak(input);
-    state.awaitPending = true;
-    if (!EngineLost()) return;
+    if (!EngineLost()) {
+      EngineSpeak(input);
+      state.awaitPending = true;
+      if (!EngineLost()) return;
+    }
     // The platform voice went away: said once, and this text and every one
     // after it are spoken with the diphone synthesizer.
     state.awaitPending = false;

@@ -4,13 +4,16 @@
 # speaks a text with engine kind 4, then 54, the test stops speech-dispatcher
 # by its process id, and the next text must be said (the loss, once, then the
 # text) with the diphone synthesizer, heard on the null sink. Prints the time
-# from the service's loss to the fallback speech. Exit 77: the servers are not
-# installed.
-#   run_lost_service_test.sh VOICE_PROBE DRIVE_C WORK_FOLDER
+# from the service's loss to the fallback speech. Then talira-say --engine 4
+# speaks a long text and speech-dispatcher is stopped 3 s in: it must end
+# soon after (the figure is printed; 20 s is the fault), with a message and
+# a non-zero exit code. Exit 77: the servers are not installed.
+#   run_lost_service_test.sh VOICE_PROBE TALIRA_SAY DRIVE_C WORK_FOLDER
 set -u
 probe=$1
-export TALIRA_DRIVE_C=$(readlink -f "$2")
-work=$3
+say=$2
+export TALIRA_DRIVE_C=$(readlink -f "$3")
+work=$4
 here=$(cd "$(dirname "$0")" && pwd)
 rate=11025
 rm -rf "$work"
@@ -86,5 +89,26 @@ print(f"engine {kind}: service lost -> fallback speech heard {first - lost_at} m
       f"the text were said {int(marks['fallback']) - lost_at} ms after it); {len(loud) * 10} ms of speech heard")
 PY
 done
+
+# talira-say, its service stopped under a long text.
+speechd_dir=$work/speechd_say
+start_private_speechd || exit 77
+text=$(python3 -c 'print(" ".join(["O cronometro falante marca o tempo de cada evento e fala o resultado."] * 10))')
+SDL_AUDIODRIVER=pulseaudio SDL_VIDEODRIVER=dummy timeout 120 "$say" --engine 4 "$text" \
+  >"$work/say.out" 2>"$work/say.err" &
+say_pid=$!
+probe_pid=$say_pid
+sleep 3
+stop_private_speechd
+lost_at=$(date +%s%3N)
+wait "$say_pid"
+say_status=$?
+probe_pid=
+ended=$(( $(date +%s%3N) - lost_at ))
+echo "talira-say (${#text} characters): ended ${ended} ms after speech-dispatcher stopped, exit $say_status: $(cat "$work/say.err")"
+[ "$say_status" -ne 0 ] && [ "$say_status" -ne 124 ] || { echo "FAIL: talira-say ended with $say_status"; failed=1; }
+[ "$ended" -lt 20000 ] || { echo "FAIL: talira-say waited $ended ms for a voice that was gone"; failed=1; }
+grep -q "stopped answering" "$work/say.err" || { echo "FAIL: talira-say did not say why it ended"; failed=1; }
+
 [ "$failed" -eq 0 ] && echo PASS
 exit $failed
