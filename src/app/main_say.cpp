@@ -14,6 +14,7 @@
 #include "console/console.h"
 #include "platform/headless/collected_sound.h"
 #include "engines/platform_voice.h"
+#include "engines/sapi5_voice.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #ifdef _WIN32
@@ -79,8 +80,8 @@ constexpr const char* kUsage =
     "  --voice N     the voice's number (see --list-voices; default 1)\n"
     "  --rate N      its speed: -10..10 for 5 and 54; for 4 steps up to 20 (5 is\n"
     "                the voice's own) or words per minute\n"
-    "  --pitch N     its pitch, for 4 only: steps up to 20 (5 is the voice's own)\n"
-    "                or hertz\n"
+    "  --pitch N     its pitch: -10..10 for 5 and 54 (10 an octave up); for 4\n"
+    "                steps up to 20 (5 is the voice's own) or hertz\n"
     "  --list-voices list the voices of --engine 4|5|54, numbered as --voice counts them\n"
     "  --help        this text\n"
     "\n"
@@ -95,7 +96,7 @@ bool IsPlatformVoiceKind(int kind) { return kind == 4 || kind == 5 || kind == 54
 struct SayOptions {
   int speed = 0;
   int engineKind = 0;  // 0: the diphone synthesizer
-  int voice = 0, rate = 0, pitch = 0;
+  int voice = 1, rate = 0, pitch = 0;  // voice 1: number 0 would put the SAPI 5 forms at their own rate
   bool listVoices = false;
   bool phonetic = false;
   bool engineLines = false;
@@ -349,6 +350,12 @@ void StartPlatformVoice(const SayOptions& options) {
   state.usingSpeechEngine = speech::EngineStart(options.voice, rate, options.pitch, state.engineOutputFile,
                                                 options.engineKind);
   state.selectedEngineKind = options.engineKind;
+  // The SAPI 5 forms take no pitch from the settings; --pitch still applies.
+  if (state.usingSpeechEngine && options.pitch != 0 && options.engineKind != 4 &&
+      !engines::SetSapi5FormPitch(options.engineKind, options.pitch)) {
+    std::fprintf(stderr, "talira-say: --pitch %d is not taken by the voice of engine %d (-10..10)\n", options.pitch,
+                 options.engineKind);
+  }
   if (!state.usingSpeechEngine) {
     std::fprintf(stderr, "talira-say: the voice of engine %d cannot start; the diphone synthesizer speaks\n",
                  options.engineKind);

@@ -6,6 +6,7 @@
 #include "engines/sapi5_voice.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -19,6 +20,8 @@
 namespace engines {
 
 namespace {
+
+int PitchPercentOfSteps(int steps) { return static_cast<int>(std::lround(100 * std::pow(2.0, steps / 10.0))); }
 
 constexpr int kLowestRate = -10;
 constexpr int kHighestRate = 10;
@@ -117,6 +120,11 @@ class Sapi5Adapter {
   }
 
  bool Lost() const { return lost_; }
+
+  bool SetPitch(int steps) {
+    if (!voice_ || steps < kLowestRate || steps > kHighestRate) return false;
+    return voice_->SetPitch(PitchPercentOfSteps(steps));
+  }
 
  private:
   std::unique_ptr<platform::SpeechService> Open(int voice, int rate) {
@@ -218,6 +226,7 @@ bool Sapi54Busy() { return Sapi54().Busy(); }
 void StopSapi54() { Sapi54().Stop(); }
 void FinishSapi54Voice() { Sapi54().Finish(); }
 bool Sapi5Lost() { return Sapi5().Lost(); }
+bool SetSapi5FormPitch(int kind, int steps) { return (kind == 54 ? Sapi54() : Sapi5()).SetPitch(steps); }
 bool Sapi54Lost() { return Sapi54().Lost(); }
 
 }  // namespace engines

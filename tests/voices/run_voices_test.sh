@@ -6,10 +6,14 @@
 # records the null sink's monitor; the recording must hold the speech, the end
 # must be reported about when the sound ends, and the key must silence it
 # (within a quarter of a second: a fault at any load). Prints the figures. Exit 77: the servers are not installed.
-#   run_voices_test.sh VOICE_PROBE WORK_FOLDER
+# Then talira-say speaks one text at --rate -10 and at 10 with kinds 5 and
+# 54: the slow one must take clearly longer (the rate is applied).
+#   run_voices_test.sh VOICE_PROBE WORK_FOLDER [TALIRA_SAY DRIVE_C]
 set -u
 probe=$1
 work=$2
+say=${3:-}
+[ -n "${4:-}" ] && export TALIRA_DRIVE_C=$(readlink -f "$4")
 here=$(cd "$(dirname "$0")" && pwd)
 rate=22050
 
@@ -143,4 +147,19 @@ for kind in 4 5 54; do
   # of ours shows every time.
   measure "$kind" || { echo "engine $kind: measured again"; measure "$kind"; } || failed=1
 done
+# talira-say's --rate, for the kinds whose rate it once left at the voice's own.
+if [ -n "$say" ]; then
+  for kind in 5 54; do
+    declare -A took=()
+    for r in -10 10; do
+      start=$(date +%s%3N)
+      SDL_AUDIODRIVER=pulseaudio SDL_VIDEODRIVER=dummy timeout 60 "$say" --engine "$kind" --rate "$r" \
+        "$short_text" >/dev/null 2>"$work/say_$kind.err" || { echo "FAIL: talira-say --engine $kind --rate $r failed"; failed=1; }
+      took[$r]=$(( $(date +%s%3N) - start ))
+    done
+    echo "talira-say --engine $kind: --rate -10 took ${took[-10]} ms, --rate 10 ${took[10]} ms"
+    # A third and three times the voice's speed: far apart on any machine.
+    [ $(( took[-10] * 2 )) -gt $(( took[10] * 3 )) ] || { echo "FAIL: talira-say --engine $kind: --rate changes nothing"; failed=1; }
+  done
+fi
 exit $failed
