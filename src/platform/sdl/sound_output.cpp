@@ -57,6 +57,12 @@ SDL_AudioDeviceID AudioOutputs::Open(const SDL_AudioSpec& want, SDL_AudioSpec* o
       SDL_AudioSpec have{};
       id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
       if (obtained != nullptr) *obtained = have;
+      if (id == 0 && open_ > 0) {
+        // A second output beside one that plays (a tone beside speech) on a
+        // driver that has room for one only: that sound alone is not heard,
+        // the sound device works.
+        return 0;
+      }
       if (id == 0) {
         why = SDL_GetError();
         // The next attempt starts the sound library afresh: a sound server
@@ -69,6 +75,7 @@ SDL_AudioDeviceID AudioOutputs::Open(const SDL_AudioSpec& want, SDL_AudioSpec* o
     Failed(why);
     return 0;
   }
+  ++open_;
   if (failed_ && said_) std::fputs("tembrika: the sound device works again\n", stderr);
   failed_ = false;
   said_ = false;
@@ -89,6 +96,12 @@ void AudioOutputs::Failed(const std::string& why) {
 }
 
 void AudioOutputs::Lost(const std::string& why) { Failed(why); }
+
+void AudioOutputs::Close(SDL_AudioDeviceID id) {
+  if (id == 0) return;
+  SDL_CloseAudioDevice(id);
+  if (open_ > 0) --open_;
+}
 
 std::string AudioOutputs::TakeProblem() {
   std::string taken;
@@ -269,7 +282,7 @@ void WaveDevice::CloseWhenIdle() {
 
 void WaveDevice::CloseOutput() {
   if (device_ == 0) return;
-  SDL_CloseAudioDevice(device_);  // waits for the callback to end
+  outputs_.Close(device_);  // waits for the callback to end
   device_ = 0;
   if (stream_ != nullptr) SDL_FreeAudioStream(stream_);
   stream_ = nullptr;
@@ -437,7 +450,7 @@ void LoopingSound::Start(std::span<const std::uint8_t> wav) {
 }
 
 void LoopingSound::Stop() {
-  if (device_ != 0) SDL_CloseAudioDevice(device_);
+  if (device_ != 0) outputs_.Close(device_);
   device_ = 0;
   samples_.clear();
   position_ = 0;
@@ -461,7 +474,7 @@ void LoopingSound::Callback(void* self, Uint8* stream, int length) {
 Beeper::~Beeper() { Close(); }
 
 void Beeper::Close() {
-  if (device_ != 0) SDL_CloseAudioDevice(device_);
+  if (device_ != 0) outputs_.Close(device_);
   device_ = 0;
 }
 

@@ -43,8 +43,10 @@ class AudioOutputs {
   SDL_AudioDeviceID Open(const SDL_AudioSpec& want, SDL_AudioSpec* obtained = nullptr);
   // The cause of the failure not yet shown; empty when none.
   std::string TakeProblem();
-  // An open output whose server went away: it is closed, and the failure said.
+  // An open output whose server went away (closed already): the failure is said.
   void Lost(const std::string& why);
+  // Closes an output Open gave.
+  void Close(SDL_AudioDeviceID id);
 
   static constexpr std::chrono::seconds kRetryAfter{3};
 
@@ -52,6 +54,7 @@ class AudioOutputs {
   void Failed(const std::string& why);
   bool failed_ = false;
   bool said_ = false;  // the current failure was said on standard error
+  int open_ = 0;       // outputs open now
   std::string problem_;  // not yet taken by the program
   std::chrono::steady_clock::time_point failedAt_{};
 };
