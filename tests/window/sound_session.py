@@ -45,12 +45,13 @@ RATE = 44100          # the recording
 BASE = 11025          # the recordings' rate; the analysis runs at it
 QUIET_LEVEL = 400     # |sample| at or below this is silence (16-bit)
 # The benchmark's goals (tools/bench/sound_under_load.sh).
-GOALS = {"median_gap_ms": 20.0, "max_gap_ms": 10.0, "max_inside_ms": 10.0, "cut_ms": 50.0,
+GOALS = {"sounds_damaged": 0.5, "median_gap_ms": 20.0, "max_gap_ms": 10.0, "max_inside_ms": 10.0, "cut_ms": 50.0,
          "first_sound_ms": 300.0, "peak_memory_mb": 30.0}
 # What is a fault however busy the machine: a cut a quarter of a second late,
 # memory beyond its bound. The other figures are printed.
 FAULTS = {"cut_ms": 250.0, "peak_memory_mb": 30.0}
 WINE_PEAK_MEMORY_MB = 80.0
+BENCHMARK = False  # --benchmark: figures of a loaded machine, every goal checked
 BEEP_BYTES = 512  # the beep's buffer (a refused key, a memory's read-back)  # wine's own libraries and heaps, with the program's
 
 
@@ -330,6 +331,7 @@ class Listener:
     def __init__(self, recording):
         self.recording = recording
         self.hiccups = []  # how late each sound's last piece came, ms
+        self.damaged = []  # sounds not heard whole (the benchmark only)
 
     def pieces_heard(self, t, start_at, until):
         """(share of the pieces with sound that were heard, where the last one ends)."""
@@ -365,7 +367,9 @@ class Listener:
         share, end = self.pieces_heard(t, start_at, until) if start_at is not None else (0.0, lo)
         print("  %-36s at %8.3f s  match %.3f, pieces heard %3.0f %%" %
               (name, (start_at or 0) / BASE, score, 100 * share))
-        if start_at is None or share < 0.9:
+        if start_at is not None and share < 0.9 and BENCHMARK:
+            self.damaged.append(name)  # the benchmark counts them and goes on
+        elif start_at is None or share < 0.9:
             fail("%s was not heard whole" % name)
         return start_at, end
 
@@ -591,6 +595,7 @@ def session(program, simulator, drive_c, work, wine, helps=0):
         "median_gap_ms": statistics.median(values) if values else 0.0,
         "max_gap_ms": max(values) if values else 0.0,
         "max_inside_ms": max([max(h, 0) for h in listener.hiccups] + [0.0]),
+        "sounds_damaged": float(len(listener.damaged)),
         "cut_ms": cut_ms,
         "first_sound_ms": first_sound_figure(run, recording, wine),
         "peak_memory_mb": run.peak_kb / 1024.0,
@@ -618,6 +623,8 @@ def main():
     if "--benchmark" in args:
         at_ = args.index("--benchmark")
         helps = int(args[at_ + 1])
+        global BENCHMARK
+        BENCHMARK = True
         del args[at_:at_ + 2]
     if wine:
         Session.WINDOW_WAIT = 90
