@@ -88,7 +88,8 @@ constexpr const char* kUsage =
     "Without --wav the sound goes to the audio device and a console window opens;\n"
     "a key pressed in it cuts the speech.\n"
     "Exit codes: 0 done, 1 settings or data missing, 2 bad arguments, 3 the WAV\n"
-    "file cannot be written or cannot hold the whole text (4 hours at most).\n";
+    "file cannot be written or cannot hold the whole text (4 hours at most), or\n"
+    "the voice of --engine went away before the text was said.\n";
 
 // Engine kinds of --engine that speak through a platform voice.
 bool IsPlatformVoiceKind(int kind) { return kind == 4 || kind == 5 || kind == 54; }
