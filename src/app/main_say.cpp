@@ -15,6 +15,7 @@
 #include "console/console.h"
 #include "platform/headless/collected_sound.h"
 #include "engines/platform_voice.h"
+#include "engines/sapi5_voice.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #ifdef _WIN32
@@ -87,8 +88,8 @@ constexpr const char* kUsage =
     "  --voice N     the voice's number (see --list-voices; default 1)\n"
     "  --rate N      its speed: -10..10 for 5 and 54; for 4 steps up to 20 (5 is\n"
     "                the voice's own) or words per minute\n"
-    "  --pitch N     its pitch, for 4 only: steps up to 20 (5 is the voice's own)\n"
-    "                or hertz\n"
+    "  --pitch N     its pitch: -10..10 for 5 and 54 (10 an octave up); for 4\n"
+    "                steps up to 20 (5 is the voice's own) or hertz\n"
     "  --list-voices list the voices of --engine 4|5|54, numbered as --voice counts them\n"
     "  --help        this text\n"
     "  --version     the version\n"
@@ -97,7 +98,8 @@ constexpr const char* kUsage =
     "a key pressed in it cuts the speech.\n"
     "Exit codes: 0 done, 1 settings or data missing, 2 bad arguments, 3 the WAV\n"
     "file cannot be written (the old file then stays as it was) or cannot hold\n"
-    "the whole text (4 GiB at most: what fits is written).\n";
+    "the whole text (4 GiB at most: what fits is written), or the voice of\n"
+    "--engine went away before the text was said.\n";
 
 // Engine kinds of --engine that speak through a platform voice.
 bool IsPlatformVoiceKind(int kind) { return kind == 4 || kind == 5 || kind == 54; }
@@ -105,7 +107,7 @@ bool IsPlatformVoiceKind(int kind) { return kind == 4 || kind == 5 || kind == 54
 struct SayOptions {
   int speed = 0;
   int engineKind = 0;  // 0: the diphone synthesizer
-  int voice = 0, rate = 0, pitch = 0;
+  int voice = 1, rate = 0, pitch = 0;  // voice 1: number 0 would put the SAPI 5 forms at their own rate
   bool listVoices = false;
   bool phonetic = false;
   bool engineLines = false;
@@ -347,6 +349,12 @@ void StartPlatformVoice(const SayOptions& options) {
   state.usingSpeechEngine = speech::EngineStart(options.voice, rate, options.pitch, state.engineOutputFile,
                                                 options.engineKind);
   state.selectedEngineKind = options.engineKind;
+  // The SAPI 5 forms take no pitch from the settings; --pitch still applies.
+  if (state.usingSpeechEngine && options.pitch != 0 && options.engineKind != 4 &&
+      !engines::SetSapi5FormPitch(options.engineKind, options.pitch)) {
+    std::fprintf(stderr, "talira-say: --pitch %d is not taken by the voice of engine %d (-10..10)\n", options.pitch,
+                 options.engineKind);
+  }
   if (!state.usingSpeechEngine) {
     std::fprintf(stderr, "talira-say: the voice of engine %d cannot start; the diphone synthesizer speaks\n",
                  options.engineKind);
@@ -363,7 +371,9 @@ int Run(const SayOptions& options, const std::vector<std::string>& lines, const 
     return DataError("the built-in engine cannot start: the library " + tts::MbrolaLibraryName() +
                      ", its voice database or the engine's files in c:\\quiral\\dezizede are missing");
   }
-  if (IsPlatformVoiceKind(options.engineKind) && !options.phonetic) StartPlatformVoice(options);
+  const bool platformVoice = IsPlatformVoiceKind(options.engineKind) && !options.phonetic;
+  if (platformVoice) StartPlatformVoice(options);
+  const bool voiceStarted = platformVoice && speech::State().usingSpeechEngine;
   if (options.phonetic) {
     for (const std::string& line : lines) {
       std::printf("%s\n", Utf8(tts::TranslateToPhonetic(line)).c_str());
@@ -372,6 +382,18 @@ int Run(const SayOptions& options, const std::vector<std::string>& lines, const 
     for (const std::string& line : lines) {
       speech::SpeakText(line);
       speech::WaitWhileSpeechBusy();
+      if (voiceStarted && (speech::EngineLost() || !speech::State().usingSpeechEngine)) {
+        // The voice's service went away under the text (stopped, or its
+        // connection closed): the waits end with it, and the text was not
+        // said whole.
+        speech::State().usingSpeechEngine = false;
+        speech::SpeechShutdown();
+        return DataError("the voice of engine " + std::to_string(options.engineKind) +
+                             " stopped answering (its speech service went away): line " +
+                             std::to_string(progress.linesDone + 1) + " of " + std::to_string(lines.size()) +
+                             " was not said whole",
+                         kOutputError);
+      }
       if (console::KeyWaiting()) break;  // a key cut the speech: the rest is not said
       if (wav != nullptr && wav->Full()) {
         progress.full = true;  // this line did not fit whole

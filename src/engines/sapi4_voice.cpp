@@ -28,6 +28,8 @@ struct Sapi4State {
   std::uint32_t lastText = 0;
   // Notices of texts numbered below this belong to speech that was stopped.
   std::uint32_t liveFrom = 1;
+  int voice = 1, rate = 0, pitch = 0;  // as started, for a new connection
+  bool lost = false;
 };
 
 Sapi4State& State() {
@@ -47,24 +49,41 @@ void RegisterSinks() { console::SetSpeechNoticeHook(OnNotice); }
 
 }  // namespace
 
-bool StartSapi4Voice(int voice, int rate, int pitch, const std::string&) {
-  Sapi4State& s = State();
-  if (s.engine) FinishSapi4Voice();
+namespace {
+
+// A connection to the service with the voice, speed and pitch asked for.
+std::unique_ptr<platform::SpeechService> OpenSapi4(int voice, int rate, int pitch) {
   // A number of 0 (or below, which no mode has) counts as 1; a number above
   // the count of modes selects the last.
   std::unique_ptr<platform::SpeechService> engine = platform::OpenPlatformVoice(platform::PlatformVoiceForm::Sapi4);
   bool outOfRange = false;
-  if (!engine || !SelectNumberedVoice(*engine, std::max(voice, 1), AboveCount::LastVoice, outOfRange)) return false;
+  if (!engine || !SelectNumberedVoice(*engine, std::max(voice, 1), AboveCount::LastVoice, outOfRange)) return nullptr;
+  // Failing speed or pitch settings are ignored.
+  if (rate != 0) engine->SetRate(Sapi4SpeedPercent(rate));
+  if (pitch != 0) engine->SetPitch(Sapi4PitchPercent(pitch));
+  return engine;
+}
+
+}  // namespace
+
+bool StartSapi4Voice(int voice, int rate, int pitch, const std::string&) {
+  Sapi4State& s = State();
+  if (s.engine) FinishSapi4Voice();
+  s.lost = false;
+  std::unique_ptr<platform::SpeechService> engine = OpenSapi4(voice, rate, pitch);
+  if (!engine) return false;
   s.engine = std::move(engine);
   s.counters = Sapi4Counters{};
   s.lastText = 0;
   s.liveFrom = 1;
+  s.voice = voice;
+  s.rate = rate;
+  s.pitch = pitch;
   RegisterSinks();
-  // Failing speed or pitch settings are ignored.
-  if (rate != 0) s.engine->SetRate(Sapi4SpeedPercent(rate));
-  if (pitch != 0) s.engine->SetPitch(Sapi4PitchPercent(pitch));
   return true;
 }
+
+bool Sapi4Lost() { return State().lost; }
 
 void SpeakSapi4(std::string_view text) {
   Sapi4State& s = State();
@@ -79,16 +98,37 @@ void SpeakSapi4(std::string_view text) {
   if (!s.engine) return;  // a close of the window during the pause ended speech
   RegisterSinks();
   platform::TraceEngine("4", spoken);
-  const std::uint32_t taken = s.engine->Speak(spoken);
+  std::uint32_t taken = s.engine->Speak(spoken);
   if (taken == 0) {
+    // The service refused the text: it went away, or its connection did.
+    // One new connection; when that fails too the voice is lost.
     StopSapi4();
-    return;
+    std::unique_ptr<platform::SpeechService> again = OpenSapi4(s.voice, s.rate, s.pitch);
+    if (again) {
+      s.engine = std::move(again);
+      s.counters = Sapi4Counters{};
+      s.liveFrom = s.lastText + 1;
+      RegisterSinks();
+      taken = s.engine->Speak(spoken);
+    }
+    if (taken == 0) {
+      StopSapi4();
+      FinishSapi4Voice();
+      s.lost = true;
+      return;
+    }
   }
   s.lastText = std::max(s.lastText, taken);
 }
 
 bool Sapi4Busy(bool starting) {
-  const Sapi4Counters& c = State().counters;
+  Sapi4State& s = State();
+  if (s.engine && s.engine->Lost()) {
+    // The service went away while speaking: what it took never ends.
+    FinishSapi4Voice();
+    s.lost = true;
+  }
+  const Sapi4Counters& c = s.counters;
   return starting ? c.pending > 0 : c.pending > 0 || c.audioActive;
 }
 

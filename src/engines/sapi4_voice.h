@@ -13,5 +13,8 @@ void SpeakSapi4(std::string_view text);
 bool Sapi4Busy(bool starting);
 void StopSapi4();
 void FinishSapi4Voice();
+// The service went away (a text refused, and again after one new connection):
+// the adapter is closed, and the program speaks with its own voice instead.
+bool Sapi4Lost();
 
 }  // namespace engines

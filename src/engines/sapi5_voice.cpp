@@ -6,6 +6,7 @@
 #include "engines/sapi5_voice.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -20,6 +21,8 @@ namespace engines {
 
 namespace {
 
+int PitchPercentOfSteps(int steps) { return static_cast<int>(std::lround(100 * std::pow(2.0, steps / 10.0))); }
+
 constexpr int kLowestRate = -10;
 constexpr int kHighestRate = 10;
 constexpr int kBusyWaitSteps = 4;  // the busy test waits at most 4 x 5 ms
@@ -33,13 +36,11 @@ class Sapi5Adapter {
 
   bool Start(int voice, int rate) {
     if (voice_) Finish();
-    std::unique_ptr<platform::SpeechService> opened = platform::OpenPlatformVoice(form_);
-    bool outOfRange = false;
-    if (!opened || !SelectNumberedVoice(*opened, voice, AboveCount::FirstVoice, outOfRange)) return false;
-    // A number outside 1..count speaks with voice 1 at rate 0.
-    if (outOfRange) rate = 0;
-    // A rate outside the form's scale is refused: the voice keeps its own.
-    if (rate >= kLowestRate && rate <= kHighestRate) opened->SetRate(Sapi5RatePercent(rate));
+    lost_ = false;
+    std::unique_ptr<platform::SpeechService> opened = Open(voice, rate);
+    if (!opened) return false;
+    startVoice_ = voice;
+    startRate_ = rate;
     voice_ = std::move(opened);
     speaking_.clear();
     samples_.clear();
@@ -54,16 +55,42 @@ class Sapi5Adapter {
     const std::string spoken = text.empty() ? std::string(" ") : std::string(text);
     Listen();
     platform::TraceEngine(kindLabel_, spoken);
-    const std::uint32_t taken = voice_->Speak(spoken);
+    std::uint32_t taken = voice_->Speak(spoken);
     if (taken == 0) {
-      platform::DefaultBeep();
-      return;
+      // The service refused the text: it went away, or its connection did.
+      // One new connection; when that fails too the voice is lost.
+      voice_->Cancel();
+      std::unique_ptr<platform::SpeechService> again = Open(startVoice_, startRate_);
+      if (again) {
+        voice_ = std::move(again);
+        speaking_.clear();
+        samples_.clear();
+        liveFrom_ = lastText_ + 1;
+        Listen();
+        taken = voice_->Speak(spoken);
+      }
+      if (taken == 0) {
+        console::SetSpeechNoticeHook(nullptr);
+        voice_.reset();
+        speaking_.clear();
+        samples_.clear();
+        lost_ = true;
+        return;
+      }
     }
     lastText_ = std::max(lastText_, taken);
     speaking_.insert(taken);
   }
 
   bool Busy() {
+    if (voice_ && voice_->Lost()) {
+      // The service went away while speaking: what it took never ends.
+      console::SetSpeechNoticeHook(nullptr);
+      voice_.reset();
+      speaking_.clear();
+      samples_.clear();
+      lost_ = true;
+    }
     if (!voice_) return false;
     for (int step = 0; step < kBusyWaitSteps && Speaking(); ++step) {
       if (console::KeyWaiting()) break;  // the caller stops the speech at once
@@ -92,7 +119,25 @@ class Sapi5Adapter {
     samples_.clear();
   }
 
+ bool Lost() const { return lost_; }
+
+  bool SetPitch(int steps) {
+    if (!voice_ || steps < kLowestRate || steps > kHighestRate) return false;
+    return voice_->SetPitch(PitchPercentOfSteps(steps));
+  }
+
  private:
+  std::unique_ptr<platform::SpeechService> Open(int voice, int rate) {
+    std::unique_ptr<platform::SpeechService> opened = platform::OpenPlatformVoice(form_);
+    bool outOfRange = false;
+    if (!opened || !SelectNumberedVoice(*opened, voice, AboveCount::FirstVoice, outOfRange)) return nullptr;
+    // A number outside 1..count speaks with voice 1 at rate 0.
+    if (outOfRange) rate = 0;
+    // A rate outside the form's scale is refused: the voice keeps its own.
+    if (rate >= kLowestRate && rate <= kHighestRate) opened->SetRate(Sapi5RatePercent(rate));
+    return opened;
+  }
+
   void Listen() {
     console::SetSpeechNoticeHook([this](std::uintptr_t notice, std::uintptr_t text) { OnNotice(notice, text); });
   }
@@ -153,6 +198,8 @@ class Sapi5Adapter {
   std::uint32_t lastText_ = 0;
   std::uint32_t liveFrom_ = 1;  // notices of texts below this belong to stopped speech
   bool feeding_ = false;
+  int startVoice_ = 1, startRate_ = 0;  // as started, for a new connection
+  bool lost_ = false;
 };
 
 Sapi5Adapter& Sapi5() {
@@ -178,5 +225,8 @@ void SpeakSapi54(std::string_view text) { Sapi54().Speak(text); }
 bool Sapi54Busy() { return Sapi54().Busy(); }
 void StopSapi54() { Sapi54().Stop(); }
 void FinishSapi54Voice() { Sapi54().Finish(); }
+bool Sapi5Lost() { return Sapi5().Lost(); }
+bool SetSapi5FormPitch(int kind, int steps) { return (kind == 54 ? Sapi54() : Sapi5()).SetPitch(steps); }
+bool Sapi54Lost() { return Sapi54().Lost(); }
 
 }  // namespace engines

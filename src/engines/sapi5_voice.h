@@ -18,5 +18,13 @@ void SpeakSapi54(std::string_view text);
 bool Sapi54Busy();
 void StopSapi54();
 void FinishSapi54Voice();
+// The service went away (a text refused, and again after one new connection):
+// the adapter is closed, and the program speaks with its own voice instead.
+bool Sapi5Lost();
+// talira-say's --pitch for the SAPI 5 forms (which the program itself gives
+// no pitch): -10..10 steps, 100 x 2^(n / 10) % of the voice's own; false when
+// out of range, not started or refused by the service.
+bool SetSapi5FormPitch(int kind, int steps);
+bool Sapi54Lost();
 
 }  // namespace engines

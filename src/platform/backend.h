@@ -63,6 +63,11 @@ class Backend {
   virtual void WaveReset() = 0;
   virtual void WaveClose() = 0;
   virtual bool WaveIsOpen() = 0;
+  // Why no sound device could be opened (the sound library's cause, UTF-8),
+  // once for each time it stops working; empty otherwise.
+  virtual std::string TakeSoundProblem() { return {}; }
+  // False when no key can ever come (the window cannot be shown).
+  virtual bool KeysCanArrive() { return true; }
   virtual void StartLoopingSound(std::span<const std::uint8_t> wav, int frequencyHz) = 0;
   virtual void StopLoopingSound() = 0;
 

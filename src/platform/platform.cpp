@@ -67,6 +67,8 @@ int WaveWrite(WaveBlock* block) { return ActiveBackend().WaveWrite(block); }
 void WaveReset() { ActiveBackend().WaveReset(); }
 void WaveClose() { ActiveBackend().WaveClose(); }
 bool WaveIsOpen() { return ActiveBackend().WaveIsOpen(); }
+std::string TakeSoundProblem() { return ActiveBackend().TakeSoundProblem(); }
+bool KeysCanArrive() { return ActiveBackend().KeysCanArrive(); }
 void StartLoopingSound(std::span<const std::uint8_t> wav, int frequencyHz) { ActiveBackend().StartLoopingSound(wav, frequencyHz); }
 void StopLoopingSound() { ActiveBackend().StopLoopingSound(); }
 bool SetClipboardText(const std::string& cp1252) { return ActiveBackend().SetClipboardText(cp1252); }

@@ -208,6 +208,12 @@ int WaveWrite(WaveBlock* block);
 void WaveReset();  // every queued block comes back as done
 void WaveClose();
 bool WaveIsOpen();
+// Why no sound device could be opened (UTF-8), once for each time it stops
+// working; empty while sound works. The device then plays silently in time
+// and is tried again every few seconds.
+std::string TakeSoundProblem();
+// False when no key can ever come: nothing may wait for one.
+bool KeysCanArrive();
 
 // A looping in-memory sound (a whole WAV image), for the console's tones.
 // frequencyHz only labels the sound for the simulator's log.

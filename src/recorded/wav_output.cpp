@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "platform/text_encoding.h"
 
 namespace recorded {
 
@@ -221,6 +222,13 @@ int OpenWavDevice() {
     console::Pause(100);
     result = platform::WaveOpen(format);
   }
+  // No sound device: the sounds go on silently, so the user who can read the
+  // screen (or has it read) learns why nothing is heard.
+  const std::string problem = platform::TakeSoundProblem();
+  if (!problem.empty()) {
+    console::WriteLine("Sem som: o dispositivo de som n\xE3o abre (" + platform::Utf8ToCp1252(problem) +
+                       "). Nova tentativa a cada poucos segundos.");
+  }
   s.deviceOpen = result == 0;
   return result;
 }
@@ -238,10 +246,19 @@ int SetWavFormat(int rate, int bits, int channels) {
   return OpenWavDevice();
 }
 
-void StopWav() {
+namespace {
+
+// cut: a key stops the sound. The device is reset even with no block queued
+// (or closed): the last moments of a block already handed back may still be
+// playing in it, and a key silences them too. At a sound's natural end the
+// device is only closed, and those moments are heard.
+void EndWav(bool cut) {
   WavOutputState& s = Started();
-  if (!s.deviceOpen) return;
-  if (s.queued > 0) platform::WaveReset();
+  if (!s.deviceOpen) {
+    if (cut) platform::WaveReset();
+    return;
+  }
+  if (s.queued > 0 || cut) platform::WaveReset();
   console::PumpMessages();  // the returned blocks come back as messages
   platform::WaveClose();
   s.deviceOpen = false;
@@ -250,10 +267,20 @@ void StopWav() {
   console::PumpMessages();
 }
 
+}  // namespace
+
+void StopWav() { EndWav(true); }
+
+void FinishWav() { EndWav(false); }
+
 bool WavPlaying() {
   WavOutputState& s = Started();
   console::PumpMessages();
-  if (console::KeyWaiting() || s.queued == 0) StopWav();
+  if (console::KeyWaiting()) {
+    EndWav(true);
+  } else if (s.queued == 0) {
+    EndWav(false);
+  }
   return s.queued > 0;
 }
 

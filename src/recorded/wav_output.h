@@ -37,8 +37,12 @@ void PlayWavBuffer(std::span<std::uint8_t> sound);
 // block is queued. True while blocks are queued.
 bool WavPlaying();
 
-// Resets and closes the device if it is open.
+// Silences the device (what is queued and what it still plays of blocks
+// already returned) and closes it if it is open: a key's cut.
 void StopWav();
+// Closes the device if it is open, stopping what is still queued; what it
+// still plays of returned blocks is heard to its end.
+void FinishWav();
 
 // ---- speed options ------------------------------------------------------------
 // Every sound opened at 1.5 times its rate.

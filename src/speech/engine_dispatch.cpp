@@ -76,6 +76,15 @@ bool EngineBusy(bool starting) {
 
 void EngineStop() { Selected().stop(); }
 
+bool EngineLost() {
+  switch (Dispatch().kind) {
+    case kEngineKindBuiltIn: return false;
+    case kEngineKindSapi5: return engines::Sapi5Lost();
+    case kEngineKindSapi54: return engines::Sapi54Lost();
+    default: return engines::Sapi4Lost();
+  }
+}
+
 void ReplaceEngineForTests(int kind, const EngineOperations& operations) {
   SlotForKind(kind) = operations;
 }

@@ -25,6 +25,9 @@ bool EngineBusy(bool starting);
 
 // Drops queued and current engine speech at once.
 void EngineStop();
+// The selected platform voice's service went away for good (the adapter
+// tried one new connection): free text must go to the diphone synthesizer.
+bool EngineLost();
 
 // The kind of the last EngineStart; 4 before any.
 int CurrentEngineKind();

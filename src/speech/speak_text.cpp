@@ -1,6 +1,10 @@
 #include "speech/speak_text.h"
 
+#include <cstdio>
+#include <string>
+
 #include "console/console.h"
+#include "platform/text_encoding.h"
 #include "recorded/diphone_synth.h"
 #include "recorded/number_words.h"
 #include "speech/engine_dispatch.h"
@@ -22,6 +26,9 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Signs of code page 1252 that pasted text brings, heard by their own
 // recordings (or as pauses) instead of going to the translator as letters.
+// Said once when the platform voice's service goes away for the session.
+constexpr const char* kLostVoiceMessage =
+    "A voz do sistema parou de responder: o texto segue com a voz do Tembrika.";
 constexpr char kEllipsis = '\x85';
 constexpr char kEnDash = '\x96';
 constexpr char kEmDash = '\x97';
@@ -143,11 +150,23 @@ void SpeakText(std::string_view input) {
   SpeechState& state = State();
   if (state.usingSpeechEngine) {
     WaitWhileSpeechBusy();
-    if (!console::KeyWaiting()) {
+    if (console::KeyWaiting()) return;
+    if (!EngineLost()) {
       EngineSpeak(input);
       state.awaitPending = true;
+      if (!EngineLost()) return;
     }
-    return;
+    // The platform voice went away: said once, and this text and every one
+    // after it are spoken with the diphone synthesizer.
+    state.awaitPending = false;
+    state.usingSpeechEngine = false;
+    EngineFinish();
+    const std::string message = kLostVoiceMessage;
+    console::WriteLine(message);
+    std::fputs((platform::Cp1252ToUtf8(message) + "\n").c_str(), stderr);
+    std::fflush(stderr);
+    SpeakText(message);
+    WaitWhileSpeechBusy();
   }
 
   Remaining text(WithPlainBlanks(input) + " ");

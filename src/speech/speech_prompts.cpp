@@ -83,9 +83,13 @@ void AwaitPendingSpeech() {
   state.awaitPending = false;
 }
 
-void StopSpeech() {
+void StopSpeech(bool silenceDevice) {
   SpeechState& state = State();
-  recorded::StopWav();
+  if (silenceDevice) {
+    recorded::StopWav();
+  } else {
+    recorded::FinishWav();
+  }
   state.stopRequested = true;
   if (state.usingSpeechEngine &&
       (EngineBusy(false) || state.selectedEngineKind == kEngineKindBuiltIn)) {

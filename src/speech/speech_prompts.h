@@ -26,7 +26,9 @@ void WaitWhileSpeechBusy();
 void AwaitPendingSpeech();
 
 // Cuts all speech at once and wakes a pending message wait (message 1123).
-void StopSpeech();
+// silenceDevice false (the end of the program, after its last sound): the
+// device's last moments are heard to their end.
+void StopSpeech(bool silenceDevice = true);
 
 // Plays the recording of one character (letters folder, "_" + code + ".wav").
 void SpeakChar(std::uint8_t code);

@@ -176,7 +176,9 @@ void SpeechInit(int speed, std::string_view promptFolder) {
   if (code != 0) {
     ReportStartError(code);
     recorded::StopDiphoneSynth();
-    console::ReadLine();
+    // The user reads the error before the window goes; without a window no
+    // key can come, and the program ends at once.
+    if (platform::KeysCanArrive()) console::ReadLine();
     // The program ends as one that failed.
     try {
       console::CloseConsole();
@@ -209,7 +211,7 @@ void SpeechInit(int speed, std::string_view promptFolder) {
 
 void SpeechShutdown() {
   WaitWhileSpeechBusy();
-  StopSpeech();
+  StopSpeech(false);
   SpeechState& state = State();
   if (state.usingSpeechEngine) {
     EngineFinish();

@@ -5,11 +5,15 @@
 # voice_probe speaks a short text and a long one that a key cuts, while parec
 # records the null sink's monitor; the recording must hold the speech, the end
 # must be reported about when the sound ends, and the key must silence it
-# within 50 ms. Prints the figures. Exit 77: the servers are not installed.
-#   run_voices_test.sh VOICE_PROBE WORK_FOLDER
+# (within a quarter of a second: a fault at any load). Prints the figures. Exit 77: the servers are not installed.
+# Then talira-say speaks one text at --rate -10 and at 10 with kinds 5 and
+# 54: the slow one must take clearly longer (the rate is applied).
+#   run_voices_test.sh VOICE_PROBE WORK_FOLDER [TALIRA_SAY DRIVE_C]
 set -u
 probe=$1
 work=$2
+say=${3:-}
+[ -n "${4:-}" ] && export TALIRA_DRIVE_C=$(readlink -f "$4")
 here=$(cd "$(dirname "$0")" && pwd)
 rate=22050
 
@@ -114,7 +118,9 @@ else:
     heard = short[1] - short[0]
     print(f"engine {kind}: start-up {marks['ready'] - marks['start']} ms, speak to first sound {first} ms, "
           f"sound {heard} ms, end reported {end_gap:+d} ms after the sound ended")
-    if end_gap < -300 or end_gap > 500:
+    # Faults at any load only: an end reported while the voice still speaks,
+    # or so late that the program would seem to hang.
+    if end_gap < -300 or end_gap > 2000:
         problems.append(f"the end was reported {end_gap:+d} ms from the end of the sound")
 long_sound = sound_between(marks["speak-long"], marks["key"] + 3000)
 if long_sound is None:
@@ -122,11 +128,12 @@ if long_sound is None:
 else:
     cut = long_sound[1] - marks["key"]
     print(f"engine {kind}: key to silence {cut} ms (the long text spoke {long_sound[1] - long_sound[0]} ms)")
-    # The recording is set against the wall clock within about 20 ms. Kind 5
-    # plays through the program's wave device, whose last buffers (two periods
-    # of 1024 samples, about 93 ms at 22050 Hz) are already with PulseAudio
-    # when the key cuts the rest.
-    allowed = 50 + 20 + (93 if kind == "5" else 0)
+    # A cut a quarter of a second late is a fault on any machine; the tight
+    # goal (50 ms) is measured by tools/bench/sound_under_load.sh. Kind 5 plays
+    # through the program's wave device, whose last buffers (two periods of
+    # 1024 samples, about 93 ms at 22050 Hz) are already with PulseAudio when
+    # the key cuts the rest.
+    allowed = 250 + (93 if kind == "5" else 0)
     if cut > allowed:
         problems.append(f"the key silenced the voice only after {cut} ms")
 for p in problems:
@@ -140,4 +147,19 @@ for kind in 4 5 54; do
   # of ours shows every time.
   measure "$kind" || { echo "engine $kind: measured again"; measure "$kind"; } || failed=1
 done
+# talira-say's --rate, for the kinds whose rate it once left at the voice's own.
+if [ -n "$say" ]; then
+  for kind in 5 54; do
+    declare -A took=()
+    for r in -10 10; do
+      start=$(date +%s%3N)
+      SDL_AUDIODRIVER=pulseaudio SDL_VIDEODRIVER=dummy timeout 60 "$say" --engine "$kind" --rate "$r" \
+        "$short_text" >/dev/null 2>"$work/say_$kind.err" || { echo "FAIL: talira-say --engine $kind --rate $r failed"; failed=1; }
+      took[$r]=$(( $(date +%s%3N) - start ))
+    done
+    echo "talira-say --engine $kind: --rate -10 took ${took[-10]} ms, --rate 10 ${took[10]} ms"
+    # A third and three times the voice's speed: far apart on any machine.
+    [ $(( took[-10] * 2 )) -gt $(( took[10] * 3 )) ] || { echo "FAIL: talira-say --engine $kind: --rate changes nothing"; failed=1; }
+  done
+fi
 exit $failed

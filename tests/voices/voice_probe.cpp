@@ -4,14 +4,21 @@
 //   voice_probe KIND SHORT_TEXT LONG_TEXT CUT_AFTER_MS
 // prints "start", "ready", "speak", "end", "speak-long", "key", "silent"
 // lines with their times, or "failed" when the voice cannot start (exit 1).
+//   voice_probe KIND --lose TEXT GONE_FILE
+// speaks TEXT ("spoken"), waits until GONE_FILE exists (the test has stopped
+// the voice's service by then), speaks TEXT again ("speak-again") and prints
+// "fallback" once the diphone synthesizer has said the loss and the text,
+// then "silent" when all was said (exit 3 when the voice was not replaced).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "console/console.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
+#include "recorded/diphone_synth.h"
 #include "recorded/wav_output.h"
 #include "speech/engine_dispatch.h"
 #include "speech/speak_text.h"
@@ -41,7 +48,53 @@ void WaitFor(int ms) {
 
 }  // namespace
 
+// The voice's service goes away between two texts.
+int LoseService(int kind, const std::string& text, const std::string& goneFile) {
+  speech::SpeechState& state = speech::State();
+  if (recorded::StartDiphoneSynth() != 0) {
+    Mark("no-diphones");
+    return 1;
+  }
+  state.usingSpeechEngine = speech::EngineStart(1, 0, 0, "", kind);
+  state.selectedEngineKind = kind;
+  if (!state.usingSpeechEngine) {
+    Mark("failed");
+    return 1;
+  }
+  speech::SpeakText(text);
+  speech::WaitWhileSpeechBusy();
+  Mark("spoken");
+  while (!std::filesystem::exists(goneFile)) WaitFor(20);
+  Mark("speak-again");
+  speech::SpeakText(text);
+  if (!state.usingSpeechEngine) Mark("fallback");
+  speech::WaitWhileSpeechBusy();
+  Mark("silent");
+  // A later text goes straight to the diphones.
+  speech::SpeakText(text);
+  speech::WaitWhileSpeechBusy();
+  Mark("silent-again");
+  recorded::StopDiphoneSynth();
+  return state.usingSpeechEngine ? 3 : 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 5 && std::string(argv[2]) == "--lose") {
+    platform::sdl::Install();
+    int code = 0;
+    try {
+      console::ConsoleStartUp();
+      recorded::WavOutputStartUp();
+      speech::SpeechModuleStartUp();
+      code = LoseService(std::atoi(argv[1]), argv[3], argv[4]);
+      speech::SpeechModuleShutDown();
+      recorded::WavOutputShutDown();
+      console::ConsoleShutDown();
+    } catch (const platform::ProcessExit& exit) {
+      code = exit.code;
+    }
+    return code;
+  }
   if (argc != 5) {
     std::fputs("usage: voice_probe KIND SHORT_TEXT LONG_TEXT CUT_AFTER_MS\n", stderr);
     return 2;

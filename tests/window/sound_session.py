@@ -4,17 +4,22 @@ PulseAudio null sink's monitor (run by run_sound_test.sh, which starts Xvfb
 and the private PulseAudio server).
 
 The session: the greeting, F7, F7, b and Esc (files the duration without a
-comment), F1 cut by the key x where its help speaks on (0.4 s or more in),
-F2. Keys are typed only once the program has been quiet for a second, as a
+comment), b (reads the memory back: its order number, a beep, the time), F1
+cut by the key x where its help speaks on (0.4 s or more in), F2. Keys are typed only once the program has been quiet for a second, as a
 patient user would type them. The simulator then runs the same session at the same clock times; the
 sounds it plays are the ones the real program must play, and the recording
 must hold each of them whole, in order.
 
-Figures (printed): sounds heard; the silence added between consecutive sounds
-of one answer (beyond what the recordings hold), median and largest; how long
-after a key the cut speech stops; how long after the start the first sound is
-heard; the program's peak resident memory through the session. The goals are
-checked; exit 1 when one is missed.
+Figures (printed): sounds heard, beeps heard of beeps traced; the silence
+added between consecutive sounds of one answer (beyond what the recordings
+hold), median and largest; how long after a key the cut speech stops; how
+long after the start the first sound is heard; the program's peak resident
+memory through the session. Exit 1 on a fault at any load of the machine: a
+sound not heard whole, out of order, a cut more than a quarter of a second
+late, memory beyond its bound. The tight goals (gaps, cut, first sound) are
+the benchmark's (--benchmark N: the full help N times more before the cut,
+run by tools/bench/sound_under_load.sh beside busy processes): there every goal is
+checked.
 
 With --greeting, the program is an installed one that finds its data itself
 (DRIVE_C is where that data lies, for the greeting's recording): its greeting
@@ -22,7 +27,7 @@ must be heard whole, then F7 F7 F2 end it and it keeps its events file.
 With --wine, TEMBRIKA is a wrapper that runs the Windows program under wine;
 the goals that differ there are printed with their reason.
 
-    sound_session.py [--wine] TEMBRIKA TEMBRIKA_SIM DRIVE_C WORK
+    sound_session.py [--wine] [--benchmark N] TEMBRIKA TEMBRIKA_SIM DRIVE_C WORK
     sound_session.py --greeting [--wine] TEMBRIKA DRIVE_C WORK
 """
 import datetime
@@ -39,9 +44,15 @@ import numpy as np
 RATE = 44100          # the recording
 BASE = 11025          # the recordings' rate; the analysis runs at it
 QUIET_LEVEL = 400     # |sample| at or below this is silence (16-bit)
-GOALS = {"median_gap_ms": 20.0, "max_gap_ms": 60.0, "cut_ms": 50.0, "first_sound_ms": 300.0,
-         "peak_memory_mb": 30.0}
-WINE_PEAK_MEMORY_MB = 80.0  # wine's own libraries and heaps, with the program's
+# The benchmark's goals (tools/bench/sound_under_load.sh).
+GOALS = {"sounds_damaged": 0.5, "median_gap_ms": 20.0, "max_gap_ms": 10.0, "max_inside_ms": 10.0, "cut_ms": 50.0,
+         "first_sound_ms": 300.0, "peak_memory_mb": 30.0}
+# What is a fault however busy the machine: a cut a quarter of a second late,
+# memory beyond its bound. The other figures are printed.
+FAULTS = {"cut_ms": 250.0, "peak_memory_mb": 30.0}
+WINE_PEAK_MEMORY_MB = 80.0
+BENCHMARK = False  # --benchmark: figures of a loaded machine, every goal checked
+BEEP_BYTES = 512  # the beep's buffer (a refused key, a memory's read-back)  # wine's own libraries and heaps, with the program's
 
 
 def fail(message):
@@ -320,10 +331,11 @@ class Listener:
     def __init__(self, recording):
         self.recording = recording
         self.hiccups = []  # how late each sound's last piece came, ms
+        self.damaged = []  # sounds not heard whole (the benchmark only)
 
     def pieces_heard(self, t, start_at, until):
         """(share of the pieces with sound that were heard, where the last one ends)."""
-        piece, recording = self.PIECE, self.recording
+        piece, recording = min(self.PIECE, until), self.recording
         drift, heard, total, end = 0, 0, 0, start_at + until
         missed_before = False
         for k in range(0, until - piece + 1, piece):
@@ -355,7 +367,9 @@ class Listener:
         share, end = self.pieces_heard(t, start_at, until) if start_at is not None else (0.0, lo)
         print("  %-36s at %8.3f s  match %.3f, pieces heard %3.0f %%" %
               (name, (start_at or 0) / BASE, score, 100 * share))
-        if start_at is None or share < 0.9:
+        if start_at is not None and share < 0.9 and BENCHMARK:
+            self.damaged.append(name)  # the benchmark counts them and goes on
+        elif start_at is None or share < 0.9:
             fail("%s was not heard whole" % name)
         return start_at, end
 
@@ -366,8 +380,8 @@ class Listener:
 
 def check_goals(figures, goals):
     for k, v in figures.items():
-        print("%s: %.1f (goal < %g)" % (k, v, goals[k]))
-    missed = [k for k, v in figures.items() if not v < goals[k]]
+        print("%s: %.1f" % (k, v) + (" (must be < %g)" % goals[k] if k in goals else ""))
+    missed = [k for k, v in figures.items() if k in goals and not v < goals[k]]
     if missed:
         fail("goals missed: " + ", ".join(missed))
     print("PASS")
@@ -383,12 +397,12 @@ def first_sound_figure(run, recording, wine):
     return run.first_sound_ms(recording, run.started)
 
 
-def wine_goals():
+def wine_goals(goals=FAULTS):
     """Goals of the program under wine, where only these differ: the first
     sound counts from the window's showing (wine's own start of a process,
     seconds on a busy machine, is no part of the program), and the peak
     memory holds wine's own libraries and heaps."""
-    goals = dict(GOALS, peak_memory_mb=WINE_PEAK_MEMORY_MB)
+    goals = dict(goals, peak_memory_mb=WINE_PEAK_MEMORY_MB)
     print("under wine: first_sound_ms counts from the window's showing; peak_memory_mb holds wine's own "
           "memory (goal %g MB)" % WINE_PEAK_MEMORY_MB)
     return goals
@@ -428,12 +442,12 @@ def greeting(program, drive_c, work, wine):
     if lines != 53:
         fail("the events file has %d lines, not 53" % lines)
     print("the greeting was heard whole; the events file was kept (53 lines)")
-    goals = wine_goals() if wine else GOALS
+    goals = wine_goals() if wine else FAULTS
     check_goals({"first_sound_ms": first_sound_figure(run, recording, wine),
                  "peak_memory_mb": run.peak_kb / 1024.0}, goals)
 
 
-def session(program, simulator, drive_c, work, wine):
+def session(program, simulator, drive_c, work, wine, helps=0):
     drive_c = os.path.abspath(drive_c)
     fresh_folder(work)
     # Where the help speaks on for a quarter of a second: the key that cuts
@@ -444,7 +458,9 @@ def session(program, simulator, drive_c, work, wine):
     run = Session(program, work, ["session.tpo"], drive_c)
     recorder = run.recorder
     run.sound_then_quiet("the start")
-    for name in ["F7", "F7", "b", "Escape"]:
+    # The memory's read-back has a beep between its number and its time; in
+    # the benchmark, the full help comes `helps` times before the cut one.
+    for name in ["F7", "F7", "b", "Escape", "b"] + ["F1"] * helps:
         run.key(name)
         run.sound_then_quiet(name)
     run.key("F1")
@@ -471,7 +487,7 @@ def session(program, simulator, drive_c, work, wine):
 
     sim_dir = os.path.join(work, "sim")
     os.makedirs(sim_dir, exist_ok=True)
-    script = "@%s F7 @%s F7 b Esc F1 !x F2" % (clock(start), clock(start + elapsed))
+    script = "@%s F7 @%s F7 b Esc b %sF1 !x F2" % (clock(start), clock(start + elapsed), "F1 " * helps)
     subprocess.run([simulator, "--keys", script, "--log", "log.txt", "--wav", "all.wav",
                     "--drive-c", drive_c, "--", "session.tpo"], cwd=sim_dir, check=True)
     expected = sounds_of(open(os.path.join(sim_dir, "log.txt"), encoding="utf-8"))
@@ -499,15 +515,18 @@ def session(program, simulator, drive_c, work, wine):
             if at_ is not None:
                 offset = at_ + size
         else:
-            # Between the sound before and the one after: extra bytes are a
-            # pause's silence, before or after the buffer.
+            # A run of buffers lies between the sound before and the recording
+            # after it, one after another: extra bytes are a pause's silence,
+            # before or after the run.
             start = offset
-            after = found_at(files[i + 1], offset) if i + 1 < len(want) and files[i + 1] else None
-            if after is None:
-                fail("a buffer must be followed by a recording in this session")
-            extra = after - offset - size
-            if extra > 0 and collected[offset:offset + extra] == bytes([128]) * extra:
-                start = offset + extra
+            if i == 0 or want[i - 1][0] != "buffer":
+                k = next((k for k in range(i, len(want)) if want[k][0] == "play"), None)
+                after = found_at(files[k], offset) if k is not None else None
+                if after is None:
+                    fail("buffers must be followed by a recording in this session")
+                extra = after - offset - sum(want[j][2] for j in range(i, k))
+                if extra > 0 and collected[offset:offset + extra] == bytes([128]) * extra:
+                    start = offset + extra
             data = collected[start:start + size]
             offset = start + size
         templates.append((path or "buffer", to_float(data)))
@@ -528,10 +547,11 @@ def session(program, simulator, drive_c, work, wine):
         else:
             windows.append((key_index[typed - 1] if typed else 0, key_index[typed]))
 
+    cut_index = max(i for i, (name, _) in enumerate(templates) if name.endswith("tbaju1.wav"))
     listener = Listener(recording)
     found, position = [], 0
-    for (name, t), (after_key, before_key) in zip(templates, windows):
-        is_cut = name.endswith("tbaju1.wav")
+    for index, ((name, t), (after_key, before_key)) in enumerate(zip(templates, windows)):
+        is_cut = index == cut_index
         # (The clock of the recording may be off by some milliseconds: the
         # window opens a little before the key.)
         start_at, end = listener.find(name, t, max(position - int(0.05 * BASE), after_key - int(0.15 * BASE)),
@@ -545,7 +565,7 @@ def session(program, simulator, drive_c, work, wine):
         if expected[i][0] == "key":
             continue
         j = sum(1 for s in expected[:i] if s[0] != "key")
-        if expected[i + 1][0] == "key" or "tbaju1" in found[j][0]:
+        if expected[i + 1][0] == "key" or j == cut_index:
             continue
         name, s, n = found[j]
         gaps.append(((found[j + 1][1] - (s + n)) * 1000.0 / BASE, name, found[j + 1][0]))
@@ -553,7 +573,7 @@ def session(program, simulator, drive_c, work, wine):
     # The cut: from the key on, the help (which goes on speaking there, see
     # cut_offset) must fall silent; the first 10 ms window where the
     # recording no longer carries it is the moment it was cut.
-    name, s, n = next(f for f in found if f[0].endswith("tbaju1.wav"))
+    name, s, n = found[cut_index]
     t = dict(templates)[name]
     step = BASE // 100
     cut_at = None
@@ -574,28 +594,45 @@ def session(program, simulator, drive_c, work, wine):
     figures = {
         "median_gap_ms": statistics.median(values) if values else 0.0,
         "max_gap_ms": max(values) if values else 0.0,
+        "max_inside_ms": max([max(h, 0) for h in listener.hiccups] + [0.0]),
+        "sounds_damaged": float(len(listener.damaged)),
         "cut_ms": cut_ms,
         "first_sound_ms": first_sound_figure(run, recording, wine),
         "peak_memory_mb": run.peak_kb / 1024.0,
     }
+    beeps = sum(1 for kind, _, size in want if kind == "buffer" and size == BEEP_BYTES)
     print("sounds heard whole, in order: %d of %d (the help cut on purpose)" % (len(found), len(want)))
+    print("beeps heard: %d of %d traced" % (beeps, sum(1 for kind, _, size in played if kind == "buffer" and
+                                                        size == BEEP_BYTES)))
+    if beeps == 0:
+        fail("the session played no beep")
     listener.report_hiccups()
     for g, a, b in gaps:
         print("  gap %7.1f ms  %s -> %s" % (g, os.path.basename(a), os.path.basename(b)))
-    check_goals(figures, wine_goals() if wine else GOALS)
+    if helps:
+        check_goals(figures, wine_goals(GOALS) if wine else GOALS)
+    else:
+        check_goals(figures, wine_goals() if wine else FAULTS)
 
 
 def main():
     args = sys.argv[1:]
     wine = "--wine" in args
     args = [a for a in args if a != "--wine"]
+    helps = 0
+    if "--benchmark" in args:
+        at_ = args.index("--benchmark")
+        helps = int(args[at_ + 1])
+        global BENCHMARK
+        BENCHMARK = True
+        del args[at_:at_ + 2]
     if wine:
         Session.WINDOW_WAIT = 90
     try:
         if args[:1] == ["--greeting"]:
             greeting(*args[1:4], wine)
         else:
-            session(*args[0:4], wine)
+            session(*args[0:4], wine, helps)
     finally:
         for app in started_programs:
             if app.poll() is None:

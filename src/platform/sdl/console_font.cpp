@@ -126,8 +126,16 @@ void ConsoleFont::EnsureLoaded() {
   Load(FontSpec{});
 }
 
+std::string ConsoleFont::Problem() {
+  EnsureLoaded();
+  return font_ == nullptr ? problem_ : std::string();
+}
+
 bool ConsoleFont::Load(const FontSpec& spec) {
-  if (TTF_WasInit() == 0 && TTF_Init() != 0) return false;
+  if (TTF_WasInit() == 0 && TTF_Init() != 0) {
+    problem_ = std::string("the font library does not start: ") + TTF_GetError();
+    return false;
+  }
   int index = 0;
   const std::string file = ResolveFontFile(Cp1252ToUtf8(spec.face), spec.weight, index);
   // Heights as the program gives them: positive is the cell height, negative
@@ -140,7 +148,12 @@ bool ConsoleFont::Load(const FontSpec& spec) {
   if (font == nullptr && file != kFallbackFile) {
     font = TTF_OpenFontIndex(kFallbackFile, size, 0);
   }
-  if (font == nullptr) return false;
+  if (font == nullptr) {
+    problem_ = "no usable font: \"" + (file.empty() ? Cp1252ToUtf8(spec.face) : file) + "\" and \"" +
+               kFallbackFile + "\" cannot be opened (" + TTF_GetError() + ")";
+    return false;
+  }
+  problem_.clear();
   if (asked > 0) {
     // The largest size whose line fits in the cell.
     while (size > 1 && TTF_FontHeight(font) > asked) {

@@ -33,6 +33,9 @@ class ConsoleFont {
   const std::vector<std::uint8_t>& Glyph(std::uint8_t byte);
   // The font file in use (empty when none).
   const std::string& File() const { return file_; }
+  // Why no face at all could be loaded (the text cannot be drawn); empty
+  // while a face is in use. Loads the stock font first if nothing was tried.
+  std::string Problem();
 
  private:
   bool Load(const FontSpec& spec);
@@ -42,6 +45,7 @@ class ConsoleFont {
   TTF_Font* font_ = nullptr;
   bool attempted_ = false;  // a font (console or stock) was loaded or tried
   std::string file_;
+  std::string problem_;  // the last load that found no face at all
   FontMetrics metrics_;
   int naturalAdvance_ = 0;
   int topPad_ = 0;

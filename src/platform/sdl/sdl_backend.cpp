@@ -22,6 +22,7 @@
 #include "platform/sdl/braille_window.h"
 #include "platform/sdl/console_font.h"
 #include "platform/sdl/keyboard_translation.h"
+#include "platform/sdl/library_noise.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/shell_open.h"
 #include "platform/sdl/sound_output.h"
@@ -32,6 +33,11 @@
 #include "platform/trace_lines.h"
 
 namespace platform::sdl {
+
+namespace {
+// No window can be shown (DisplayAvailable found no display): no key can come.
+bool g_noDisplay = false;
+}  // namespace
 
 namespace {
 
@@ -99,6 +105,8 @@ class SdlBackend final : public Backend {
   void WaveReset() override { wave_.Reset(); }
   void WaveClose() override { wave_.Close(); }
   bool WaveIsOpen() override { return wave_.IsOpen(); }
+  std::string TakeSoundProblem() override { return audio_.TakeProblem(); }
+  bool KeysCanArrive() override { return !g_noDisplay; }
   void StartLoopingSound(std::span<const std::uint8_t> wav, int frequencyHz) override;
   void StopLoopingSound() override { looping_.Stop(); }
 
@@ -223,7 +231,10 @@ SdlBackend::~SdlBackend() {
 bool SdlBackend::EnsureVideo() {
   if (videoTried_) return videoReady_;
   videoTried_ = true;
-  videoReady_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  {
+    const LibraryNoiseMuted quiet;
+    videoReady_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  }
   if (!videoReady_) std::fprintf(stderr, "tembrika: no display: %s\n", SDL_GetError());
   return videoReady_;
 }
@@ -501,6 +512,12 @@ void SdlBackend::CreateConsoleWindow(const std::string& title, int width, int he
     ExitProcess(1);
   }
   windowId_ = SDL_GetWindowID(window_);
+  // Without a font the window stays blank: its title (what a screen reader
+  // reads first) and standard error say why.
+  if (const std::string problem = font_.Problem(); !problem.empty()) {
+    std::fprintf(stderr, "tembrika: the window cannot show its text: %s\n", problem.c_str());
+    SDL_SetWindowTitle(window_, ("Tembrika - sem fonte para o texto: " + problem).c_str());
+  }
   SDL_SetWindowMaximumSize(window_, width, height);
   const FontMetrics& m = font_.Metrics();
   SDL_SetWindowMinimumSize(window_, std::min(width, 16 * m.averageWidth),
@@ -713,9 +730,15 @@ void SdlBackend::ShowMessageBox(std::string_view cp1252) {
 void Install() { InstallBackend(std::make_unique<SdlBackend>()); }
 
 bool DisplayAvailable(std::string& why) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  int started = 0;
+  {
+    const LibraryNoiseMuted quiet;
+    started = SDL_InitSubSystem(SDL_INIT_VIDEO);
+  }
+  if (started != 0) {
     why = SDL_GetError();
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    g_noDisplay = true;
     return false;
   }
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -726,6 +749,7 @@ bool DisplayAvailable(std::string& why) {
   if (!standIn || (asked != nullptr && *asked != '\0')) return true;  // stays started for the window
   why = "no X11 or Wayland display (DISPLAY and WAYLAND_DISPLAY are not set, or cannot be reached)";
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  g_noDisplay = true;
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   return false;
 }

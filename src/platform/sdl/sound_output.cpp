@@ -4,7 +4,10 @@
 #include <chrono>
 #include <cstring>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 
+#include "platform/sdl/library_noise.h"
 #include "platform/sdl/wav_image.h"
 
 namespace platform::sdl {
@@ -33,15 +36,77 @@ SDL_AudioSpec SpecFor(const WaveFormat& f) {
 SDL_AudioDeviceID AudioOutputs::Open(const SDL_AudioSpec& want, SDL_AudioSpec* obtained) {
   const auto now = std::chrono::steady_clock::now();
   if (failed_ && now - failedAt_ < kRetryAfter) return 0;
+  std::string why;
   SDL_AudioDeviceID id = 0;
-  if (SDL_WasInit(SDL_INIT_AUDIO) != 0 || SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-    SDL_AudioSpec have{};
-    id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (obtained != nullptr) *obtained = have;
+  {
+    const LibraryNoiseMuted quiet;
+    if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
+      if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        why = SDL_GetError();
+      } else {
+        const char* asked = std::getenv("SDL_AUDIODRIVER");
+        const char* driver = SDL_GetCurrentAudioDriver();
+        const std::string name = driver != nullptr ? driver : "";
+        if ((asked == nullptr || *asked == '\0') && (name == "dummy" || name == "disk")) {
+          SDL_QuitSubSystem(SDL_INIT_AUDIO);
+          why = "no sound server or sound card answers (only SDL's silent " + name + " driver is left)";
+        }
+      }
+    }
+    if (why.empty()) {
+      SDL_AudioSpec have{};
+      id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+      if (obtained != nullptr) *obtained = have;
+      if (id == 0 && open_ > 0) {
+        // A second output beside one that plays (a tone beside speech) on a
+        // driver that has room for one only: that sound alone is not heard,
+        // the sound device works.
+        return 0;
+      }
+      if (id == 0) {
+        why = SDL_GetError();
+        // The next attempt starts the sound library afresh: a sound server
+        // that comes back is then found again.
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      }
+    }
   }
-  failed_ = id == 0;
-  if (failed_) failedAt_ = now;
+  if (id == 0) {
+    Failed(why);
+    return 0;
+  }
+  ++open_;
+  if (failed_ && said_) std::fputs("tembrika: the sound device works again\n", stderr);
+  failed_ = false;
+  said_ = false;
+  problem_.clear();
   return id;
+}
+
+void AudioOutputs::Failed(const std::string& why) {
+  failed_ = true;
+  failedAt_ = std::chrono::steady_clock::now();
+  if (said_) return;
+  said_ = true;
+  const std::string cause = why.empty() ? "the sound library gave no cause" : why;
+  std::fprintf(stderr, "tembrika: no sound device (%s); the program goes on silently and tries again every %d s\n",
+               cause.c_str(), static_cast<int>(kRetryAfter.count()));
+  std::fflush(stderr);
+  problem_ = cause;
+}
+
+void AudioOutputs::Lost(const std::string& why) { Failed(why); }
+
+void AudioOutputs::Close(SDL_AudioDeviceID id) {
+  if (id == 0) return;
+  SDL_CloseAudioDevice(id);
+  if (open_ > 0) --open_;
+}
+
+std::string AudioOutputs::TakeProblem() {
+  std::string taken;
+  taken.swap(problem_);
+  return taken;
 }
 
 // ------------------------------------------------------------ wave device
@@ -87,6 +152,12 @@ int WaveDevice::Open(const WaveFormat& format) {
   if (open_) return kWaveAllocated;
   format_ = format;
   silence_ = format.bits == 8 ? 128 : 0;
+  if (device_ != 0 && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) {
+    // The sound server went away under the open output: it plays nothing
+    // more. It is closed, and opened again when the server answers.
+    CloseOutput();
+    outputs_.Lost("the sound server went away");
+  }
   if (device_ == 0) {
     SDL_AudioSpec want = OutputSpec();
     want.callback = &WaveDevice::Callback;
@@ -111,6 +182,9 @@ int WaveDevice::Open(const WaveFormat& format) {
         static_cast<std::size_t>(have_.freq);
     SDL_LockAudioDevice(device_);
     stream_ = stream;
+    framesIn_ = 0;
+    bytesOut_ = 0;
+    drained_ = false;
     source_.assign(std::max<std::size_t>(frames, 1) * frame, silence_);
     SDL_UnlockAudioDevice(device_);
     lastHeardMs_ = SteadyMs();
@@ -159,6 +233,9 @@ void WaveDevice::Reset() {
     // blocks, before the callback can read on: a cut is heard at once.
     SDL_LockAudioDevice(device_);
     if (stream_ != nullptr) SDL_AudioStreamClear(stream_);
+    framesIn_ = 0;
+    bytesOut_ = 0;
+    drained_ = false;
     tail_.clear();
     tailAt_ = 0;
     queue_.ReturnAll();
@@ -176,14 +253,14 @@ void WaveDevice::Close() {
     // block plays before the next open's sound.
     SDL_LockAudioDevice(device_);
     if (stream_ != nullptr) {
-      SDL_AudioStreamFlush(stream_);
-      const int pending = SDL_AudioStreamAvailable(stream_);
+      if (!drained_) DrainConverter();
+      const std::size_t pending = ConvertedLeft();
       if (pending > 0) {
         tail_.erase(tail_.begin(), tail_.begin() + static_cast<std::ptrdiff_t>(tailAt_));
         tailAt_ = 0;
         const std::size_t at = tail_.size();
-        tail_.resize(at + static_cast<std::size_t>(pending));
-        const int got = SDL_AudioStreamGet(stream_, tail_.data() + at, pending);
+        tail_.resize(at + pending);
+        const int got = SDL_AudioStreamGet(stream_, tail_.data() + at, static_cast<int>(pending));
         tail_.resize(at + static_cast<std::size_t>(std::max(got, 0)));
       }
       SDL_FreeAudioStream(stream_);
@@ -205,12 +282,37 @@ void WaveDevice::CloseWhenIdle() {
 
 void WaveDevice::CloseOutput() {
   if (device_ == 0) return;
-  SDL_CloseAudioDevice(device_);  // waits for the callback to end
+  outputs_.Close(device_);  // waits for the callback to end
   device_ = 0;
   if (stream_ != nullptr) SDL_FreeAudioStream(stream_);
   stream_ = nullptr;
   tail_.clear();
   tailAt_ = 0;
+}
+
+void WaveDevice::DrainConverter() {
+  // The converter holds back the last few hundred frames it was given (its
+  // resampler's look-ahead), and its flush gives them only when part of a
+  // frame group still waits in it. Silence longer than that look-ahead
+  // pushes every frame of the sound through; what comes out beyond the
+  // sound's own length is that silence, never played (ConvertedLeft).
+  const std::size_t frame = static_cast<std::size_t>(format_.channels * format_.bits / 8);
+  const std::size_t ratio = static_cast<std::size_t>(format_.rate) / static_cast<std::size_t>(have_.freq) + 1;
+  const std::vector<std::uint8_t> quiet((static_cast<std::size_t>(kConverterLookAhead) * ratio + 1) * frame,
+                                        silence_);
+  SDL_AudioStreamPut(stream_, quiet.data(), static_cast<int>(quiet.size()));
+  SDL_AudioStreamFlush(stream_);
+  drained_ = true;
+}
+
+std::size_t WaveDevice::ConvertedLeft() {
+  const std::uint64_t outFrame = static_cast<std::uint64_t>(SDL_AUDIO_BITSIZE(have_.format) / 8 * have_.channels);
+  const std::uint64_t whole =
+      (framesIn_ * static_cast<std::uint64_t>(have_.freq) + static_cast<std::uint64_t>(format_.rate) - 1) /
+      static_cast<std::uint64_t>(format_.rate) * outFrame;
+  const std::uint64_t left = whole > bytesOut_ ? whole - bytesOut_ : 0;
+  const std::uint64_t available = static_cast<std::uint64_t>(std::max(SDL_AudioStreamAvailable(stream_), 0));
+  return static_cast<std::size_t>(std::min(left, available));
 }
 
 void WaveDevice::Callback(void* self, Uint8* stream, int length) {
@@ -231,7 +333,26 @@ void WaveDevice::Mix(Uint8* out, std::size_t length) {
       tailAt_ = 0;
     }
   }
-  if (stream_ != nullptr && written < length) {
+  if (stream_ != nullptr && written < length && drained_) {
+    // The end of what was queued has been pushed through the converter; its
+    // last frames play before anything queued since.
+    const std::size_t take = std::min(length - written, ConvertedLeft());
+    const int got = take > 0 ? SDL_AudioStreamGet(stream_, out + written, static_cast<int>(take)) : 0;
+    if (got > 0) {
+      written += static_cast<std::size_t>(got);
+      bytesOut_ += static_cast<std::uint64_t>(got);
+      heard = true;
+    }
+    if (ConvertedLeft() == 0 && queue_.QueuedBytes() > 0) {
+      // More blocks came: the converter starts afresh, without the silence
+      // that pushed the last ones through.
+      SDL_AudioStreamClear(stream_);
+      framesIn_ = 0;
+      bytesOut_ = 0;
+      drained_ = false;
+    }
+  }
+  if (stream_ != nullptr && written < length && !drained_) {
     const int want = static_cast<int>(length - written);
     // Only sound goes into the converter, a callback's worth at a time, and
     // it is kept kLeadCallbacks ahead of what is played: a block is reported
@@ -240,15 +361,27 @@ void WaveDevice::Mix(Uint8* out, std::size_t length) {
     // plays. Once the blocks run out the device plays silence of its own.
     const std::size_t frame = static_cast<std::size_t>(format_.channels * format_.bits / 8);
     const int ahead = want + kLeadCallbacks * static_cast<int>(length);
+    bool dry = false;
     for (int rounds = 0; SDL_AudioStreamAvailable(stream_) < ahead && rounds < 16; ++rounds) {
       std::size_t got = queue_.Fill(source_.data(), source_.size(), silence_);
+      dry = got < source_.size();
       if (got == 0) break;
       got = (got + frame - 1) / frame * frame;  // a partial last frame is completed with silence
       if (SDL_AudioStreamPut(stream_, source_.data(), static_cast<int>(got)) != 0) break;
+      framesIn_ += got / frame;
       heard = true;
+      if (dry) break;
     }
-    const int got = SDL_AudioStreamGet(stream_, out + written, want);
-    if (got > 0) written += static_cast<std::size_t>(got);
+    // The queue ran dry: whatever the converter still holds of it must be
+    // heard now, not when the next block or the close comes (a beep of one
+    // small block would otherwise wait there whole).
+    if (dry && framesIn_ > 0) DrainConverter();
+    const std::size_t limit = drained_ ? ConvertedLeft() : static_cast<std::size_t>(want);
+    const int got = SDL_AudioStreamGet(stream_, out + written, static_cast<int>(std::min<std::size_t>(limit, want)));
+    if (got > 0) {
+      written += static_cast<std::size_t>(got);
+      bytesOut_ += static_cast<std::uint64_t>(got);
+    }
   }
   std::memset(out + written, have_.silence, length - written);
   if (heard) {
@@ -317,7 +450,7 @@ void LoopingSound::Start(std::span<const std::uint8_t> wav) {
 }
 
 void LoopingSound::Stop() {
-  if (device_ != 0) SDL_CloseAudioDevice(device_);
+  if (device_ != 0) outputs_.Close(device_);
   device_ = 0;
   samples_.clear();
   position_ = 0;
@@ -341,7 +474,7 @@ void LoopingSound::Callback(void* self, Uint8* stream, int length) {
 Beeper::~Beeper() { Close(); }
 
 void Beeper::Close() {
-  if (device_ != 0) SDL_CloseAudioDevice(device_);
+  if (device_ != 0) outputs_.Close(device_);
   device_ = 0;
 }
 

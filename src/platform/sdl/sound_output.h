@@ -20,6 +20,7 @@
 #include <functional>
 #include <mutex>
 #include <span>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -30,17 +31,31 @@
 
 namespace platform::sdl {
 
-// Opens SDL audio outputs. After a failure it does not try again for a while:
-// on a machine with no sound card every attempt costs time and fills the
-// terminal with the sound library's complaints.
+// Opens SDL audio outputs. After a failure it tries again only every
+// kRetryAfter (every attempt costs time), so that sound comes back by itself
+// when the sound server returns. With SDL_AUDIODRIVER not set, SDL tries its
+// drivers in its own order, but its silent stand-ins (dummy, disk) are never
+// taken for sound. A failure is said on standard error once, and its cause
+// kept for the program to show (TakeProblem), until an output opens again.
 class AudioOutputs {
  public:
   // An output of exactly this format (SDL converts to the hardware's), or 0.
   SDL_AudioDeviceID Open(const SDL_AudioSpec& want, SDL_AudioSpec* obtained = nullptr);
+  // The cause of the failure not yet shown; empty when none.
+  std::string TakeProblem();
+  // An open output whose server went away (closed already): the failure is said.
+  void Lost(const std::string& why);
+  // Closes an output Open gave.
+  void Close(SDL_AudioDeviceID id);
+
+  static constexpr std::chrono::seconds kRetryAfter{3};
 
  private:
-  static constexpr std::chrono::seconds kRetryAfter{30};
+  void Failed(const std::string& why);
   bool failed_ = false;
+  bool said_ = false;  // the current failure was said on standard error
+  int open_ = 0;       // outputs open now
+  std::string problem_;  // not yet taken by the program
   std::chrono::steady_clock::time_point failedAt_{};
 };
 
@@ -75,11 +90,19 @@ class WaveDevice {
   static constexpr Uint32 kServerMs = 60;
   // Callbacks' worth of sound converted ahead of the one being played.
   static constexpr int kLeadCallbacks = 2;
+  // Frames the converter's resampler holds back, at most, when it raises the
+  // rate (scaled by the ratio when it lowers it); with room to spare.
+  static constexpr int kConverterLookAhead = 1024;
 
  private:
   static void Callback(void* self, Uint8* stream, int length);
   void Mix(Uint8* out, std::size_t length);  // device's thread
   void CloseOutput();
+  // Under the device's lock: pushes every frame given so far out of the
+  // converter; and how many converted bytes of sound (not that silence) are
+  // left to take.
+  void DrainConverter();
+  std::size_t ConvertedLeft();
   void TimerLoop();
   void StopTimer();
 
@@ -97,6 +120,9 @@ class WaveDevice {
   std::vector<std::uint8_t> source_;    // one callback's worth of the open format
   std::vector<std::uint8_t> tail_;      // converted sound of the last open, still to play
   std::size_t tailAt_ = 0;
+  std::uint64_t framesIn_ = 0;  // frames of the open format given to the converter since the open
+  std::uint64_t bytesOut_ = 0;  // bytes the callback has taken out of it since then
+  bool drained_ = false;        // silence has pushed all of framesIn_ through
   std::atomic<std::int64_t> lastHeardMs_{0};  // steady clock, the last callback with sound
   std::atomic<int> silentCallbacks_{0};       // callbacks without sound since then
   // The silent stand-in.

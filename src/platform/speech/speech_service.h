@@ -64,6 +64,9 @@ class SpeechService {
   virtual bool PlaysItself() const { return true; }
   virtual int SampleRate() const { return 0; }
   virtual std::vector<SampleChunk> TakeSamples() { return {}; }
+  // True once the service is known to be gone (its connection closed or
+  // dead): nothing it took will end by itself.
+  virtual bool Lost() { return false; }
 };
 
 // Opens a service of the installed backend; nullptr when it is not there or

@@ -230,7 +230,7 @@ void WaveOutDevice::OnSilentTick() {
 
 // Every queued block leaves the device; tell = the program hears of each.
 // A close lets the tails of the blocks already returned play to their end;
-// a reset stops them as well.
+// a reset (a key) stops them as well, even with no block queued.
 void WaveOutDevice::ReturnQueued(bool tell) {
   if (device_ != nullptr && (!queue_.empty() || (tell && TailsPlaying(device_)))) ::waveOutReset(device_);
   std::vector<Header*> returned;
@@ -242,8 +242,11 @@ void WaveOutDevice::ReturnQueued(bool tell) {
   if (silent_) ::KillTimer(noticeWindow_, kSilentTimer);
 }
 
+// A key's cut: everything queued comes back, and every copied tail stops,
+// also those of a device the program has closed (kept idle).
 void WaveOutDevice::Reset() {
   if (open_) ReturnQueued(true);
+  if (idle_ != nullptr && TailsPlaying(idle_)) ::waveOutReset(idle_);
 }
 
 // Blocks still queued stop with the device; nobody is told about them. The

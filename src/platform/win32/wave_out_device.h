@@ -18,7 +18,8 @@
 // sound is heard as a gap. So the last kTailMs of each block are played from
 // a copy of ours, written right behind the rest, and the block comes back to
 // the program as soon as the rest has played: the next sound is queued while
-// the copy still plays. A reset stops the copies too; a close lets them end.
+// the copy still plays. A reset (a key) stops the copies too, even those of a
+// device already closed and kept idle; a close lets them end.
 #pragma once
 
 #include <cstdint>

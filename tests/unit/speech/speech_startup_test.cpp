@@ -4,6 +4,7 @@
 
 #include "recorded/diphone_synth.h"
 #include "recorded/wav_output.h"
+#include "speech/speak_text.h"
 #include "speech/speech_prompts.h"
 #include "speech/speech_state.h"
 #include "unit/recorded/diphone_fixture.h"
@@ -272,6 +273,46 @@ TEST_F(SpeechStartupTest, ShutdownLetsSpeechFinishUnlessAKeyCutsIt) {
   speech::SpeechInit(5, "");
   EXPECT_EQ(recorded::DiphoneDatabaseName(), "DIFONES5");
   EXPECT_TRUE(recorded::DiphoneSynthReady());
+}
+
+}  // namespace
+
+namespace {
+
+// A platform voice whose service goes away (every text refused, also on the
+// one new connection the adapter makes): said once, written and spoken with
+// the diphone synthesizer, which speaks that text and every later one.
+TEST_F(SpeechStartupTest, ALostPlatformVoiceIsSaidOnceAndTheDiphonesSpeakOn) {
+  for (const int kind : {4, 5, 54}) {
+    SCOPED_TRACE(kind);
+    WriteSettings(BaseSettings() + "SAPI=S\r\n[SERVFALA]\r\nTIPOSAPI=" + std::to_string(kind) +
+                  "\r\n[SINTETIZADOR]\r\nDIFONES3=DIFONES3\r\n");
+    speech::ResetSpeechStateForTests();
+    backend_->VoiceForTests().refuseSpeak = false;
+    speech::SpeechInit(3, "");
+    ASSERT_TRUE(speech::State().usingSpeechEngine);
+    speech::SpeakText("um");
+    speech::WaitWhileSpeechBusy();
+    const std::size_t before = backend_->LogLines().size();
+    backend_->VoiceForTests().refuseSpeak = true;
+    speech::SpeakText("dois");
+    speech::SpeakText("tres");
+    speech::WaitWhileSpeechBusy();
+    EXPECT_FALSE(speech::State().usingSpeechEngine);
+    const std::vector<std::string> lines(backend_->LogLines().begin() + static_cast<std::ptrdiff_t>(before),
+                                         backend_->LogLines().end());
+    int said = 0, engineLines = 0, buffers = 0;
+    for (const std::string& line : lines) {
+      said += line.find("A voz do sistema parou de responder") != std::string::npos && line.starts_with("write");
+      engineLines += line.starts_with("engine\t") && line.find("tres") != std::string::npos;
+      buffers += line.starts_with("buffer\t");
+    }
+    EXPECT_EQ(said, 1);
+    EXPECT_EQ(engineLines, 0) << "a text went to the lost voice";
+    EXPECT_GE(buffers, 3) << "the message, dois and tres are spoken with the diphones";
+    speech::SpeechShutdown();
+    backend_->VoiceForTests().refuseSpeak = false;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/speech/speechd/speechd_service.h"
 
 #include <libspeechd.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <atomic>
@@ -47,6 +48,7 @@ struct Shared {
   bool finished = false;
   SPDConnection* connection = nullptr;  // used on the worker only
   std::atomic<int> socket{-1};
+  std::atomic<bool> gone{false};  // the server closed the connection
   EndWatchdog watchdog;
 
   // libspeechd's message numbers and ours; notices that came before spd_say
@@ -90,10 +92,27 @@ void OnBegin(std::size_t msgId, std::size_t, SPDNotificationType) { Notice(msgId
 void OnEnd(std::size_t msgId, std::size_t, SPDNotificationType) { Notice(msgId, kNoticeEnd); }
 void OnCancel(std::size_t msgId, std::size_t, SPDNotificationType) { Notice(msgId, kNoticeCancel); }
 
+// True when the server has closed its end of the connection (it was stopped).
+bool HungUp(int socket) {
+  if (socket < 0) return false;
+  pollfd p{socket, POLLRDHUP, 0};
+  return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+constexpr auto kHangUpCheck = 200ms;
+
 void Work(std::shared_ptr<Shared> shared) {
   std::unique_lock lock(shared->mutex);
   for (;;) {
-    shared->wake.wait(lock, [&] { return shared->stopping || !shared->jobs.empty(); });
+    // While idle, the worker looks a few times a second whether the server
+    // went away: the texts it took then end at once (as cancelled), so that
+    // no wait of the program lasts their whole expected duration.
+    while (!shared->wake.wait_for(lock, kHangUpCheck, [&] { return shared->stopping || !shared->jobs.empty(); })) {
+      if (!shared->gone && HungUp(shared->socket.load())) {
+        shared->gone = true;
+        shared->watchdog.CancelAll();
+      }
+    }
     if (shared->jobs.empty()) break;
     std::function<void()> job = std::move(shared->jobs.front());
     shared->jobs.pop_front();
@@ -265,6 +284,13 @@ class DispatcherService final : public SpeechService {
     }
     PostSpeechNotice(kNoticeQueued, text);
     return text;
+  }
+
+  bool Lost() override {
+    // The server closed the connection (it was stopped): libspeechd's own
+    // reader sees the end only when it next reads.
+    if (!dead_ && (shared_->gone || HungUp(shared_->socket.load()))) dead_ = true;
+    return dead_;
   }
 
   void Cancel() override {
