@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/bounded_text.h"
+#include "app/elapsed_time.h"
 #include "app/program_modules.h"
 #include "app/run_time_error.h"
 #include "app/stopwatch.h"
@@ -300,14 +301,7 @@ int WarnOfUnsavedEvents() {
 }
 
 void OpenEvent(const ClockStamp& stamp) {
-  StartStamp& s = g_events.log.startStamp;
-  s.year = stamp.year;
-  s.month = stamp.month;
-  s.day = stamp.day;
-  s.hour = stamp.hour;
-  s.minute = stamp.minute;
-  s.second = stamp.second;
-  s.hundredths = stamp.hundredths;
+  g_events.log.startStamp = StampOf(stamp);
   g_events.log.openFlag = 1;
   SaveEvents();
 }
