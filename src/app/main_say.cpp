@@ -298,9 +298,15 @@ int RunEngineLines(const std::vector<std::string>& lines) {
   if (rate > 10) rate = 0;
   const double pitchFactor = (pitch + 11) / 11.0;
   const double durationFactor = 0.8 - rate / 15.0;
+  // Clause by clause, as the engine speaks them: a long line is never held
+  // whole.
+  tts::ClauseStages stages;
+  std::vector<std::string> clause;
   for (const std::string& line : lines) {
-    for (const std::string& out : tts::TextToPhonemeLines(line, pitchFactor, durationFactor)) {
-      std::printf("%s\n", Utf8(out).c_str());
+    stages.Begin(line, pitchFactor, durationFactor);
+    for (bool more = true; more;) {
+      more = stages.Next(clause);
+      for (const std::string& out : clause) std::printf("%s\n", Utf8(out).c_str());
     }
   }
   tts::ReleaseEngineTextFiles();
