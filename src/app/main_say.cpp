@@ -8,8 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -234,15 +235,18 @@ bool IsUtf8(std::string_view text) {
   return true;
 }
 
-// The lines of the input as cp1252 (UTF-8 converted; other bytes taken as cp1252).
-std::vector<std::string> InputLines(const std::string& input) {
-  const std::string text = IsUtf8(input) ? platform::Utf8ToCp1252(input) : input;
+// The lines of the input as cp1252 (UTF-8 converted; other bytes taken as
+// cp1252). The input is taken, so that it is not held twice beside its lines.
+std::vector<std::string> InputLines(std::string input) {
+  if (IsUtf8(input)) input = platform::Utf8ToCp1252(input);
   std::vector<std::string> lines;
-  std::istringstream stream(text);
-  std::string line;
-  while (std::getline(stream, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
+  for (std::size_t pos = 0; pos < input.size();) {
+    std::size_t end = input.find('\n', pos);
+    if (end == std::string::npos) end = input.size();
+    std::string_view line(input.data() + pos, end - pos);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.emplace_back(line);
+    pos = end + 1;
   }
   return lines;
 }
@@ -300,9 +304,15 @@ int RunEngineLines(const std::vector<std::string>& lines) {
   if (rate > 10) rate = 0;
   const double pitchFactor = (pitch + 11) / 11.0;
   const double durationFactor = 0.8 - rate / 15.0;
+  // Clause by clause, as the engine speaks them: a long line is never held
+  // whole.
+  tts::ClauseStages stages;
+  std::vector<std::string> clause;
   for (const std::string& line : lines) {
-    for (const std::string& out : tts::TextToPhonemeLines(line, pitchFactor, durationFactor)) {
-      std::printf("%s\n", Utf8(out).c_str());
+    stages.Begin(line, pitchFactor, durationFactor);
+    for (bool more = true; more;) {
+      more = stages.Next(clause);
+      for (const std::string& out : clause) std::printf("%s\n", Utf8(out).c_str());
     }
   }
   tts::ReleaseEngineTextFiles();
@@ -414,7 +424,7 @@ int main(int argc, char** argv) {
   std::string input;
   std::string error;
   if (!options.listVoices && !ReadInput(options, input, error)) return DataError(error);
-  const std::vector<std::string> lines = InputLines(input);
+  const std::vector<std::string> lines = InputLines(std::move(input));
 
   std::error_code ignored;
   if (!options.driveC.empty()) {

@@ -98,6 +98,10 @@ namespace {
 
 // A clause with no mark is cut at a word boundary past this many characters.
 constexpr std::size_t kLongestClause = 400;
+// No clause is longer than this: a stretch where no such boundary comes (one
+// endless word, digits, signs, words in capitals) is cut all the same, so
+// that the stages never hold more than a bounded piece of the text.
+constexpr std::size_t kHardLongestClause = 1000;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -121,7 +125,15 @@ bool EndsAbbreviation(std::string_view text, std::size_t period) {
 
 std::size_t ClauseEnd(std::string_view text, std::size_t start) {
   std::size_t end = text.size();
+  // Past kLongestClause: after the last blank, and after the last blank
+  // before a word beginning with a consonant (nothing links across it).
+  std::size_t afterBlank = 0;
+  std::size_t beforeConsonant = 0;
   for (std::size_t i = start; i + 1 < text.size(); ++i) {
+    if (i - start >= kHardLongestClause) {
+      end = beforeConsonant != 0 ? beforeConsonant : afterBlank != 0 ? afterBlank : i;
+      break;
+    }
     const char c = text[i];
     const bool mark = c == ',' || c == ';' || c == ':' || c == '.' || c == '!' || c == '?';
     if (mark && IsBlank(text[i + 1]) && !(c == '.' && EndsAbbreviation(text, i))) {
@@ -129,10 +141,13 @@ std::size_t ClauseEnd(std::string_view text, std::size_t start) {
       while (end < text.size() && IsBlank(text[end])) ++end;
       break;
     }
+    if (i - start < kLongestClause || !IsBlank(c)) continue;
+    afterBlank = i + 1;
+    if (StartsWithConsonant(text[i + 1])) beforeConsonant = i + 1;
     // Between two words in lower case ("Luís XIV" is read together), the
     // second beginning with a consonant (nothing links across).
-    if (i - start >= kLongestClause && c == ' ' && i > start && IsLowerLetter(text[i - 1]) &&
-        IsLowerLetter(text[i + 1]) && StartsWithConsonant(text[i + 1])) {
+    if (c == ' ' && i > start && IsLowerLetter(text[i - 1]) && IsLowerLetter(text[i + 1]) &&
+        StartsWithConsonant(text[i + 1])) {
       end = i + 1;
       break;
     }
@@ -141,11 +156,12 @@ std::size_t ClauseEnd(std::string_view text, std::size_t start) {
 }
 
 void ClauseStages::Begin(std::string_view text, double pitchFactor, double durationFactor) {
-  text_ = std::string(text);
+  text_ = text;
   pos_ = 0;
   first_ = true;
   beforeClass_.clear();
   previousContour_.clear();
+  tokenizing_ = TokenizeState{};
   timing_ = TimingState{};
   timing_.pitchFactor = pitchFactor;
   timing_.durationFactor = durationFactor;
@@ -155,7 +171,7 @@ void ClauseStages::Begin(std::string_view text, double pitchFactor, double durat
 std::vector<std::string> ClauseStages::ReadTokens() {
   while (first_ || pos_ < text_.size()) {
     const std::size_t end = ClauseEnd(text_, pos_);
-    std::vector<std::string> tokens = Tokenize(NormalizeText(std::string_view(text_).substr(pos_, end - pos_)));
+    std::vector<std::string> tokens = Tokenize(NormalizeText(text_.substr(pos_, end - pos_)), tokenizing_);
     pos_ = end;
     if (!first_) tokens.erase(tokens.begin());  // the boundary that opens the text opens it once
     first_ = false;

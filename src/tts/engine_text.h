@@ -40,13 +40,19 @@ std::vector<std::string> TextToPhonemeLines(std::string_view text, double pitchF
 // , ; : . ! or ? and the blanks that follow it (not after the period of an
 // abbreviation), or, in a very long stretch without such a mark, at a blank
 // between a word and one that begins with a consonant; the text's end
-// otherwise. A last clause of one character stays with the one before.
+// otherwise. A clause never runs past 1000 characters: where the stretch has
+// no such blank by then, it ends after its last blank (before a consonant if
+// it can), or, with no blank at all (one endless word), right there. A last
+// clause of one character stays with the one before.
 std::size_t ClauseEnd(std::string_view text, std::size_t start);
 
 // The same stages run clause by clause, so that the first lines of a long
-// text come at once: each call of Next gives the MBROLA lines of the next
-// clause, and all of them together are exactly TextToPhonemeLines of the
-// whole text (the stages look one clause ahead for the context they need).
+// text come at once and the memory they take does not grow with the text:
+// each call of Next gives the MBROLA lines of the next clause, and all of
+// them together are exactly TextToPhonemeLines of the whole text (the stages
+// look one clause ahead for the context they need), except where a stretch
+// had to be cut with no boundary (see ClauseEnd). The text is not copied: it
+// must outlive the calls of Next.
 class ClauseStages {
  public:
   void Begin(std::string_view text, double pitchFactor, double durationFactor);
@@ -56,12 +62,13 @@ class ClauseStages {
  private:
   std::vector<std::string> ReadTokens();
 
-  std::string text_;
+  std::string_view text_;
   std::size_t pos_ = 0;
   bool first_ = true;
   std::vector<std::string> current_;
   std::string beforeClass_;
   std::string previousContour_;
+  TokenizeState tokenizing_;
   TimingState timing_;
 };
 

@@ -335,29 +335,33 @@ std::string NextToken(std::string_view text, std::size_t& pos) {
 }
 
 std::vector<std::string> Tokenize(std::string_view text) {
+  TokenizeState state;
+  return Tokenize(text, state);
+}
+
+std::vector<std::string> Tokenize(std::string_view text, TokenizeState& state) {
   std::vector<std::string> tokens{"[--]"};
   std::size_t pos = 0;
   // A question that opens with a question word ("Onde...?", "De quem...?")
   // falls at its end where a yes/no question rises: its question mark gets
   // the class "?Q" instead of "??", so that the patterns can tell the two.
-  int wordsInSentence = 0;
-  bool questionWord = false;
   for (std::string token = NextToken(text, pos); !token.empty(); token = NextToken(text, pos)) {
     if (!IsWordLetter(token.front())) {
-      const bool whQuestion = token == "??" && questionWord;
+      const bool whQuestion = token == "??" && state.questionWord;
       tokens.push_back("[" + (whQuestion ? std::string("?Q") : token) + "]" + token.front());
+      state.afterPreposition = false;
     } else {
       std::string klass = KeyClass(token);
-      if (wordsInSentence == 0 || (wordsInSentence == 1 && tokens.back().starts_with("[PR]"))) {
-        questionWord = questionWord || klass == "QU";
+      if (state.wordsInSentence == 0 || (state.wordsInSentence == 1 && state.afterPreposition)) {
+        state.questionWord = state.questionWord || klass == "QU";
       }
-      ++wordsInSentence;
+      ++state.wordsInSentence;
+      state.afterPreposition = klass == "PR";
       tokens.push_back("[" + (klass.empty() ? std::string("XX") : klass) + "]" + token);
     }
     if (token.front() == '!' || token.front() == '.' || token.front() == '?') {
       tokens.emplace_back("[--]");
-      wordsInSentence = 0;
-      questionWord = false;
+      state = TokenizeState{};
     }
   }
   return tokens;

@@ -45,6 +45,16 @@ bool LoadProsody(std::span<const std::uint8_t> fileBytes);
 
 // The token list of a normalised text.
 std::vector<std::string> Tokenize(std::string_view text);
+// Where Tokenize stands in the sentence, carried from one stretch of a longer
+// text to the next so that a question's mark gets the same class as in one
+// piece.
+struct TokenizeState {
+  int wordsInSentence = 0;
+  bool questionWord = false;  // the sentence opens with a question word
+  bool afterPreposition = false;  // the last word was a preposition
+};
+// The token list of a stretch of a longer normalised text.
+std::vector<std::string> Tokenize(std::string_view text, TokenizeState& state);
 // The next token at pos (0-based), moving pos past it; empty at the end.
 std::string NextToken(std::string_view text, std::size_t& pos);
 // The class of a word in the key-word table, or the empty text.

@@ -289,6 +289,38 @@ TEST_F(TaliraSayTest, LongSpeechIsStreamedWholeInLittleMemory) {
   EXPECT_LT(usage.ru_maxrss, 60L * 1024);
 }
 
+// A single word of 1 MB through the built-in engine is spoken in bounded
+// pieces as the sound is made, in little memory (before, the engine's text
+// stages held it whole as one clause: 91 MiB before the first sound). Its
+// whole sound lasts 18 hours: the first minutes are read from a pipe, then
+// the reader goes away.
+TEST_F(TaliraSayTest, EndlessWordThroughTheBuiltInEngineInLittleMemory) {
+  std::ofstream(dir_ / "palavra.txt", std::ios::binary) << std::string(1000000, 'a') << '\n';
+  const fs::path pipe = dir_ / "fala.pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  constexpr std::uint64_t kWanted = 16000000;  // 8 minutes of 16000 Hz 16-bit sound
+  std::uint64_t received = 0;
+  std::string header;
+  std::thread reader([&] {
+    std::ifstream in(pipe, std::ios::binary);
+    std::vector<char> chunk(1 << 16);
+    while (received < kWanted &&
+           (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0)) {
+      if (header.size() < 44) header.append(chunk.data(), std::min<std::size_t>(44, static_cast<std::size_t>(in.gcount())));
+      received += static_cast<std::uint64_t>(in.gcount());
+    }
+  });
+  Say("--engine builtin --wav " + Quote(pipe.string()) + " -f " + Quote((dir_ / "palavra.txt").string()));
+  reader.join();
+  EXPECT_GE(received, kWanted) << "the word is spoken from its start";
+  ASSERT_GE(header.size(), 44u);
+  EXPECT_EQ(header.compare(0, 4, "RIFF"), 0);
+  rusage usage{};
+  ::getrusage(RUSAGE_CHILDREN, &usage);
+  std::printf("peak memory of talira-say for a word of 1 MB: %ld KiB\n", usage.ru_maxrss);
+  EXPECT_LT(usage.ru_maxrss, 60L * 1024);
+}
+
 // A pipe nobody reads is not waited for forever: after a few seconds the
 // program says so and ends with 3 (before, it waited for ever).
 TEST_F(TaliraSayTest, PipeWithoutAReaderIsNotWaitedForForever) {

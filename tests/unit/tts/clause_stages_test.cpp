@@ -3,7 +3,9 @@
 // long text sounds as it would in one piece.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/headless/headless.h"
@@ -63,7 +65,12 @@ TEST_F(ClauseStagesTest, ClausesTogetherMakeTheLinesOfTheWholeText) {
   while (text.size() < 3000) text += paragraph;
   std::string unmarked;
   while (unmarked.size() < 1200) unmarked += "o mar azul com os amigos da casa de Lu\xEDs XIV e 2 pessoas ";
-  for (const std::string& t : {text, unmarked + text, std::string("Oi"), std::string("5"), std::string("Veio. ?")}) {
+  // A question word that opens a clause but not its sentence ("Então, quem
+  // foi?" rises as a yes/no question does in one piece).
+  const std::string questions =
+      platform::Utf8ToCp1252("Então, quem foi? E agora, de quem é? Quem, afinal, vem? Onde mora ele? Vem?");
+  for (const std::string& t :
+       {text, unmarked + text, questions, std::string("Oi"), std::string("5"), std::string("Veio. ?")}) {
     tts::ClauseStages stages;
     stages.Begin(t, 1.1, 0.8);
     Lines all;
@@ -77,6 +84,67 @@ TEST_F(ClauseStagesTest, ClausesTogetherMakeTheLinesOfTheWholeText) {
     if (t.size() > 1000) {
       EXPECT_GT(count, 20);
     }
+  }
+}
+
+// A stretch where no clause mark nor a cut between lower-case words comes
+// (one endless word, digits, signs, words in capitals, words that begin with
+// vowels) is cut all the same, so that no clause runs past 1000 characters:
+// after its last blank, before a consonant when it can, else right there.
+TEST_F(ClauseStagesTest, StretchesWithoutABoundaryAreCutInBoundedPieces) {
+  const auto repeated = [](std::string_view piece, std::size_t size) {
+    std::string out;
+    while (out.size() < size) out += piece;
+    return out;
+  };
+  struct Case {
+    std::string text;
+    std::string ending;  // how every clause but the last ends
+  };
+  const Case cases[] = {
+      {std::string(5000, 'a'), "a"},
+      {std::string(5000, '1'), "1"},
+      {std::string(5000, '@'), "@"},
+      {std::string(5000, ','), ","},
+      {repeated("a ", 5000), "a "},
+      {repeated("CASA AMARELA ", 5000), "AMARELA "},  // before the consonant of CASA
+      {repeated("ELA E EU ", 5000), " "},
+      {"bom dia " + std::string(5000, 'a'), "a"},  // a blank too early to cut at
+  };
+  for (const Case& c : cases) {
+    const Lines clauses = Clauses(c.text);
+    ASSERT_GE(clauses.size(), 5u) << c.text.substr(0, 20);
+    std::string whole;
+    for (std::size_t i = 0; i < clauses.size(); ++i) {
+      whole += clauses[i];
+      EXPECT_LE(clauses[i].size(), 1000u) << c.text.substr(0, 20);
+      if (i + 1 < clauses.size()) {
+        EXPECT_GT(clauses[i].size(), 400u) << c.text.substr(0, 20);
+        EXPECT_TRUE(clauses[i].ends_with(c.ending)) << c.text.substr(0, 20) << ": " << clauses[i].substr(0, 40);
+      }
+    }
+    EXPECT_EQ(whole, c.text);
+  }
+}
+
+// The stages hold one clause of such a text at a time, whatever its length
+// (before, a 1 MB word was one clause of a million lines, 90 MB).
+TEST_F(ClauseStagesTest, EndlessStretchesGiveBoundedLinesPerClause) {
+  for (const char* piece : {"a", "b", "7", "@", ",", "a ", "UM ", "\xE1"}) {
+    std::string text;
+    while (text.size() < 100000) text += piece;
+    tts::ClauseStages stages;
+    stages.Begin(text, 1.0, 0.8);
+    Lines clause;
+    std::size_t most = 0;
+    std::size_t total = 0;
+    for (bool more = true; more;) {
+      more = stages.Next(clause);
+      most = std::max(most, clause.size());
+      total += clause.size();
+    }
+    EXPECT_GT(total, 50000u) << piece;  // all of it is said
+    EXPECT_LT(most, 30000u) << piece;
   }
 }
 
