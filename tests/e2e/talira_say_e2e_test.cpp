@@ -30,6 +30,22 @@ namespace fs = std::filesystem;
 
 using e2ecommand::Quote;
 
+#ifndef _WIN32
+// The peak memory of the programs this test ran, printed, and held under
+// the limit where the figure means something: AddressSanitizer's shadow
+// memory and quarantine add hundreds of MB to any process.
+void ExpectPeakMemoryUnder(long limitKiB, const char* what) {
+  rusage usage{};
+  ::getrusage(RUSAGE_CHILDREN, &usage);
+  std::printf("peak memory of talira-say for %s: %ld KiB\n", what, usage.ru_maxrss);
+#if defined(__SANITIZE_ADDRESS__)
+  (void)limitKiB;
+#else
+  EXPECT_LT(usage.ru_maxrss, limitKiB);
+#endif
+}
+#endif
+
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return {};
@@ -283,10 +299,7 @@ TEST_F(TaliraSayTest, LongSpeechIsStreamedWholeInLittleMemory) {
   EXPECT_EQ(header.compare(0, 4, "RIFF"), 0);
   EXPECT_EQ(header.substr(40, 4), std::string(4, '\xFF')) << "a stream's length is unknown";
   EXPECT_TRUE(fs::is_fifo(pipe)) << "a pipe stays a pipe";
-  rusage usage{};
-  ::getrusage(RUSAGE_CHILDREN, &usage);
-  std::printf("peak memory of talira-say for 8 hours of sound: %ld KiB\n", usage.ru_maxrss);
-  EXPECT_LT(usage.ru_maxrss, 60L * 1024);
+  ExpectPeakMemoryUnder(60L * 1024, "8 hours of sound");
 }
 
 // A single word of 1 MB through the built-in engine is spoken in bounded
@@ -315,10 +328,7 @@ TEST_F(TaliraSayTest, EndlessWordThroughTheBuiltInEngineInLittleMemory) {
   EXPECT_GE(received, kWanted) << "the word is spoken from its start";
   ASSERT_GE(header.size(), 44u);
   EXPECT_EQ(header.compare(0, 4, "RIFF"), 0);
-  rusage usage{};
-  ::getrusage(RUSAGE_CHILDREN, &usage);
-  std::printf("peak memory of talira-say for a word of 1 MB: %ld KiB\n", usage.ru_maxrss);
-  EXPECT_LT(usage.ru_maxrss, 60L * 1024);
+  ExpectPeakMemoryUnder(60L * 1024, "a word of 1 MB");
 }
 
 // A pipe nobody reads is not waited for forever: after a few seconds the
