@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "console/console.h"
 #include "platform/platform.h"
 #include "recorded/wav_output.h"
 #include "speech/speech_prompts.h"
@@ -159,6 +160,13 @@ bool TtsSpeak(std::string_view text) {
         std::memcpy(e.play.data() + kHeaderBytes + e.fill, e.scratch.data(), n);
         e.fill += n;
       }
+    }
+    // A key cut the sound: the rest of the text is neither made nor played,
+    // so the key is taken now rather than after the whole text's synthesis.
+    if (more && console::KeyWaiting()) {
+      mbr.reset();
+      e.fill = 0;
+      break;
     }
   }
   if (e.fill > 0) {

@@ -27,6 +27,8 @@ struct FixtureStages {
   static inline std::vector<std::string> lines;
   static inline std::vector<std::string> calls;
   static inline std::string loadProblem;
+  static inline bool linePerClause = false;  // each line a clause of its own
+  static inline std::size_t next = 0;
   static tts::EngineTextStages Stages() {
     return {[](const std::string& rules, const std::string&, const std::string&, const std::string&,
                const std::string& diphones) {
@@ -34,10 +36,14 @@ struct FixtureStages {
               return loadProblem;
             },
             [] { calls.push_back("release"); },
-            [](std::string_view, double, double) {},
+            [](std::string_view, double, double) { next = 0; },
             [](std::vector<std::string>& out) {
-              out = lines;
-              return false;
+              if (!linePerClause) {
+                out = lines;
+                return false;
+              }
+              out.assign(1, next < lines.size() ? lines[next] : std::string());
+              return ++next < lines.size();
             }};
   }
 };
@@ -55,6 +61,7 @@ class TarpeEngineTest : public ::testing::Test {
     FixtureStages::lines.clear();
     FixtureStages::calls.clear();
     FixtureStages::loadProblem.clear();
+    FixtureStages::linePerClause = false;
     tts::ReplaceEngineTextStagesForTests(FixtureStages::Stages());
     // The test holds the stand-in for its whole length: a system that unloads
     // a library when the bridge frees it (Windows does) would lose its call
@@ -214,6 +221,24 @@ TEST_F(TarpeEngineTest, AdapterWakesTheWindowAndAKeyStopsTheSound) {
   EXPECT_TRUE(console::KeyWaiting());  // the key stays for the program
   tts::StopTarpe();
   EXPECT_GE(WakeMessages(), 1);
+}
+
+// A key cuts a long text at once: the clauses after the one being made are
+// neither synthesized nor played, so the program takes the key as soon as
+// the sound stops instead of after the whole text's synthesis.
+TEST_F(TarpeEngineTest, AKeyEndsALongTextAfterTheClauseBeingMade) {
+  ASSERT_TRUE(tts::StartTarpeVoice(0, 0, 0, ""));
+  Configure(0, 8000, "");  // 16000 bytes a line: a block for each clause
+  FixtureStages::linePerClause = true;
+  FixtureStages::lines.clear();
+  for (int i = 0; i < 50; ++i) FixtureStages::lines.push_back("a" + std::to_string(i) + " 100");
+  backend_->AppendKeys("!x");
+  EXPECT_TRUE(tts::TtsSpeak("um texto longo"));
+  const std::string calls = Calls();
+  EXPECT_NE(calls.find("write a0 100 CRLF"), std::string::npos);
+  EXPECT_EQ(calls.find("write a49 100 CRLF"), std::string::npos) << calls;
+  EXPECT_EQ(calls.find("flush"), std::string::npos);
+  EXPECT_TRUE(console::KeyWaiting());  // the key stays for the program
 }
 
 TEST_F(TarpeEngineTest, DispatcherKindThreeSpeaksThroughTheRealLibraryAndTheShippedData) {
