@@ -191,7 +191,8 @@ class Sapi5Adapter {
 
   // Hands the samples to the wave output as far as its blocks are free.
   void Feed() {
-    if (feeding_) return;
+    // A waiting key is about to cut the speech: nothing more is queued.
+    if (feeding_ || console::KeyWaiting()) return;
     feeding_ = true;
     TakeSamplesWhenLow();
     if (!samples_.empty()) {
