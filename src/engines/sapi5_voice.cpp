@@ -29,6 +29,8 @@ constexpr int kBusyWaitSteps = 4;  // the busy test waits at most 4 x 5 ms
 constexpr std::uint16_t kBusyWaitStepMs = 5;
 constexpr std::uint16_t kStopPauseMs = 50;
 constexpr std::uint16_t kFinishPauseMs = 300;
+// A service's samples are taken once fewer than a block's wait here.
+constexpr std::size_t kTakeBelowBytes = recorded::kWavBlockBytes;
 
 class Sapi5Adapter {
  public:
@@ -70,7 +72,7 @@ class Sapi5Adapter {
         taken = voice_->Speak(spoken);
       }
       if (taken == 0) {
-        console::SetSpeechNoticeHook(nullptr);
+        StopListening();
         voice_.reset();
         speaking_.clear();
         samples_.clear();
@@ -85,7 +87,7 @@ class Sapi5Adapter {
   bool Busy() {
     if (voice_ && voice_->Lost()) {
       // The service went away while speaking: what it took never ends.
-      console::SetSpeechNoticeHook(nullptr);
+      StopListening();
       voice_.reset();
       speaking_.clear();
       samples_.clear();
@@ -113,7 +115,7 @@ class Sapi5Adapter {
 
   void Finish() {
     while (Busy()) console::Pause(kFinishPauseMs);
-    console::SetSpeechNoticeHook(nullptr);
+    StopListening();
     voice_.reset();
     speaking_.clear();
     samples_.clear();
@@ -140,17 +142,32 @@ class Sapi5Adapter {
 
   void Listen() {
     console::SetSpeechNoticeHook([this](std::uintptr_t notice, std::uintptr_t text) { OnNotice(notice, text); });
+    // Samples the service hands over are fed to the wave output as its blocks
+    // come back, also while the program waits for a key.
+    if (voice_ && !voice_->PlaysItself()) {
+      recorded::SetWavSlotFreeHook([this] {
+        if (voice_) Feed();
+      });
+    }
+  }
+
+  void StopListening() {
+    console::SetSpeechNoticeHook(nullptr);
+    if (voice_ && !voice_->PlaysItself()) recorded::SetWavSlotFreeHook({});
   }
 
   void OnNotice(std::uintptr_t notice, std::uintptr_t text) {
     if (!voice_) return;
     switch (notice) {
       case platform::kNoticeSamples:
-        TakeSamples();
+        Feed();
         break;
       case platform::kNoticeEnd:
       case platform::kNoticeCancel:
-        if (!voice_->PlaysItself()) TakeSamples();
+        if (!voice_->PlaysItself()) {
+          TakeSamples();
+          Feed();
+        }
         speaking_.erase(static_cast<std::uint32_t>(text));
         break;
       default:
@@ -164,21 +181,31 @@ class Sapi5Adapter {
       const auto* bytes = reinterpret_cast<const std::uint8_t*>(chunk.samples.data());
       samples_.insert(samples_.end(), bytes, bytes + chunk.samples.size() * sizeof(std::int16_t));
     }
-    Feed();
+  }
+
+  // The service makes the next piece of a long text only once what it made was
+  // taken: taking only when little is left keeps what waits here small.
+  void TakeSamplesWhenLow() {
+    if (samples_.size() < kTakeBelowBytes) TakeSamples();
   }
 
   // Hands the samples to the wave output as far as its blocks are free.
   void Feed() {
-    if (feeding_ || samples_.empty()) return;
+    // A waiting key is about to cut the speech: nothing more is queued.
+    if (feeding_ || console::KeyWaiting()) return;
     feeding_ = true;
-    if (recorded::SetWavFormat(voice_->SampleRate(), 16, 1) == 0) {
-      while (!samples_.empty() && recorded::QueuedWavBlocks() < recorded::kWavSlots) {
-        const std::size_t n = std::min<std::size_t>(samples_.size(), recorded::kWavBlockBytes & ~1u);
-        if (!recorded::QueueWavBlock(samples_.data(), static_cast<std::uint32_t>(n))) break;
-        samples_.erase(samples_.begin(), samples_.begin() + static_cast<std::ptrdiff_t>(n));
+    TakeSamplesWhenLow();
+    if (!samples_.empty()) {
+      if (recorded::SetWavFormat(voice_->SampleRate(), 16, 1) == 0) {
+        while (!samples_.empty() && recorded::QueuedWavBlocks() < recorded::kWavSlots) {
+          const std::size_t n = std::min<std::size_t>(samples_.size(), recorded::kWavBlockBytes & ~1u);
+          if (!recorded::QueueWavBlock(samples_.data(), static_cast<std::uint32_t>(n))) break;
+          samples_.erase(samples_.begin(), samples_.begin() + static_cast<std::ptrdiff_t>(n));
+        }
+        TakeSamplesWhenLow();
+      } else {
+        samples_.clear();  // no device: the text is not heard, and nothing waits for it
       }
-    } else {
-      samples_.clear();  // no device: the text is not heard, and nothing waits for it
     }
     feeding_ = false;
   }

@@ -38,6 +38,7 @@ struct WavOutputState {
   std::array<WavSlot, kWavSlots> slots;
   bool raisedRate = false;
   bool shortenSpeech = false;
+  std::function<void()> slotFree;  // SetWavSlotFreeHook
 };
 
 WavOutputState& Wav() {
@@ -331,7 +332,13 @@ void WavBlockDone(platform::WaveBlock* block) {
   }
   slot.inFlight = false;
   if (s.queued > 0) --s.queued;
+  if (s.slotFree) {
+    const std::function<void()> hook = s.slotFree;  // the hook may replace itself
+    hook();
+  }
 }
+
+void SetWavSlotFreeHook(std::function<void()> hook) { Wav().slotFree = std::move(hook); }
 
 // ---------------------------------------------------------------- playing
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -60,6 +61,10 @@ int SetWavFormat(int rate, int bits, int channels);
 int OpenWavDevice();
 bool QueueWavBlock(const std::uint8_t* samples, std::uint32_t length);
 void WavBlockDone(platform::WaveBlock* block);
+// Called on the program's thread each time a block comes back and its slot is
+// free, so that a voice that streams its sound in queues the next one even
+// while the program waits for a key; an empty function removes it.
+void SetWavSlotFreeHook(std::function<void()> hook);
 
 // Drops about half of each voiced period, in place; returns the new length.
 // 16-bit samples are first reduced to their unsigned high bytes.

@@ -395,6 +395,27 @@ TEST_F(PlatformVoicesTest, Sapi5StopCutsAtOnceThenPauses50Ms) {
   }
 }
 
+TEST_F(PlatformVoicesTest, Sapi5SoundLongerThanTheWaveSlotsIsFedWhileTheProgramWaitsForAKey) {
+  // espeak-ng's form: its samples go through the wave output's four blocks,
+  // and the rest follows as each block comes back, with no busy test called.
+  ASSERT_TRUE(engines::StartSapi5Voice(1, 0, 0, ""));
+  std::string text;
+  while (text.size() < 300) text += "uma frase comprida. ";
+  engines::SpeakSapi5(text);
+  const std::size_t expected =
+      platform::ExpectedSpeechMillis(text, 100) * platform::headless::kVirtualSampleRate / 1000 * 2;
+  ASSERT_GT(expected, recorded::kWavSlots * std::size_t{recorded::kWavBlockBytes});
+  std::size_t written = 0;
+  console::PumpMessages();
+  do {
+    platform::WaitMessage(platform::WaitReason::Key);
+    console::PumpMessages();
+    for (const auto& block : backend_->TakeWrittenBlocks()) written += block.bytes.size();
+  } while (recorded::QueuedWavBlocks() > 0);
+  EXPECT_GE(written, expected);
+  EXPECT_LE(written, expected + recorded::kWavMinBlockBytes);
+}
+
 TEST_F(PlatformVoicesTest, Sapi5FinishWaitsWhileBusyIn300MsSteps) {
   for (const Sapi5Form& form : kForms) {
     SCOPED_TRACE(form.name);

@@ -2,17 +2,25 @@
 // callback, which only stores the samples and posts a notice; the program's
 // thread takes them. The library is started once per process (it keeps global
 // state) and cancelled, never called, from outside its thread's callback.
+//
+// A long text goes to the library a piece (some sentences) at a time: the next
+// piece only once the program has taken all the sound of the one before, so
+// what is made stays close to what is played and memory stays small for any
+// length. To the program it is still one text, with one end. A dropped text's
+// synthesis is aborted from the callback, so a cancel returns at once.
 #include "platform/speech/espeak/espeak_service.h"
 
 #include <espeak-ng/speak_lib.h>
 
 #include <atomic>
+#include <deque>
 #include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/speech/end_watchdog.h"
+#include "platform/speech/text_pieces.h"
 #include "platform/text_encoding.h"
 
 namespace platform::espeak {
@@ -32,6 +40,8 @@ struct Library {
   // Text numbers go on growing across services, so that samples of an older
   // service's text are never taken for a newer one's.
   std::uint32_t lastText = 0;
+  bool synthesising = false;  // a piece is with the library, its end not yet come
+  bool lastPiece = false;     // that piece is the last of its text
 };
 
 Library& Lib() {
@@ -46,19 +56,29 @@ std::uint32_t TextOf(const espeak_EVENT* events) {
 int OnSynth(short* wav, int count, espeak_EVENT* events) {
   Library& lib = Lib();
   const std::uint32_t text = TextOf(events);
-  if (text == 0 || text < lib.droppedBelow.load()) return 0;
+  if (text == 0) return 0;
+  // A dropped text: its synthesis stops here (the library's cancel waits for that).
+  if (text < lib.droppedBelow.load()) return 1;
   bool post = false;
   bool ended = false;
   {
     std::lock_guard lock(lib.mutex);
+    bool pieceEnded = false;
     if (wav != nullptr && count > 0) {
       if (lib.ready.empty() || lib.ready.back().text != text) lib.ready.push_back(SampleChunk{text, {}});
       lib.ready.back().samples.insert(lib.ready.back().samples.end(), wav, wav + count);
-      post = !lib.noticePosted;
-      lib.noticePosted = true;
     }
     for (const espeak_EVENT* e = events; e != nullptr && e->type != espeakEVENT_LIST_TERMINATED; ++e) {
-      if (e->type == espeakEVENT_MSG_TERMINATED) ended = true;
+      if (e->type == espeakEVENT_MSG_TERMINATED) pieceEnded = true;
+    }
+    if (pieceEnded) {
+      lib.synthesising = false;
+      ended = lib.lastPiece;
+    }
+    // New samples, or a piece's end (the program then hands the next piece).
+    if ((wav != nullptr && count > 0) || pieceEnded) {
+      post = !lib.noticePosted;
+      lib.noticePosted = true;
     }
   }
   if (post) PostSpeechNotice(kNoticeSamples, text);
@@ -102,11 +122,13 @@ class InProcessService final : public SpeechService {
   }
 
   ~InProcessService() override {
+    Lib().droppedBelow = Lib().lastText + 1;
     espeak_Cancel();
     std::lock_guard lock(Lib().mutex);
-    Lib().watchdog = nullptr;
+    if (Lib().watchdog == &watchdog_) Lib().watchdog = nullptr;
     Lib().ready.clear();
     Lib().noticePosted = false;
+    Lib().synthesising = false;
   }
 
   std::vector<ServiceVoice> Voices() override {
@@ -132,15 +154,17 @@ class InProcessService final : public SpeechService {
   }
 
   std::uint32_t Speak(std::string_view cp1252) override {
+    if (lost_) return 0;
     const std::uint32_t text = ++Lib().lastText;
-    const std::string utf8 = Cp1252ToUtf8(cp1252);
+    const std::vector<std::string_view> pieces = SplitIntoPieces(cp1252, kPieceChars);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      pending_.push_back(Piece{text, Cp1252ToUtf8(pieces[i]), i + 1 == pieces.size()});
+    }
     watchdog_.Watch(text, ExpectedSpeechMillis(cp1252, ratePercent_));
-    unsigned int id = 0;
-    const espeak_ERROR result = espeak_Synth(utf8.c_str(), utf8.size() + 1, 0, POS_CHARACTER, 0,
-                                             espeakCHARS_UTF8, &id,
-                                             reinterpret_cast<void*>(static_cast<std::uintptr_t>(text)));
-    if (result != EE_OK) {
+    if (HandNextPiece() == text) {
+      // The library refused the text's first piece: nothing of it is spoken.
       watchdog_.Forget(text);
+      lost_ = false;
       return 0;
     }
     PostSpeechNotice(kNoticeQueued, text);
@@ -149,26 +173,71 @@ class InProcessService final : public SpeechService {
 
   void Cancel() override {
     Lib().droppedBelow = Lib().lastText + 1;
+    pending_.clear();
     espeak_Cancel();
     watchdog_.CancelAll();
     std::lock_guard lock(Lib().mutex);
     Lib().ready.clear();
+    Lib().noticePosted = false;
+    Lib().synthesising = false;
   }
 
   bool PlaysItself() const override { return false; }
   int SampleRate() const override { return Lib().sampleRate; }
 
   std::vector<SampleChunk> TakeSamples() override {
-    std::lock_guard lock(Lib().mutex);
     std::vector<SampleChunk> taken;
-    taken.swap(Lib().ready);
-    Lib().noticePosted = false;
+    {
+      std::lock_guard lock(Lib().mutex);
+      taken.swap(Lib().ready);
+      Lib().noticePosted = false;
+    }
+    HandNextPiece();
     return taken;
   }
 
+  // A later piece the library refused: the rest of the text cannot be spoken.
+  bool Lost() override { return lost_; }
+
  private:
+  struct Piece {
+    std::uint32_t text = 0;
+    std::string utf8;
+    bool last = false;  // the last piece of its text
+  };
+
+  // Hands the library the next piece when it has finished the one before and
+  // all its sound was taken. Returns the text of a piece the library refused
+  // (its other pieces are dropped), else 0.
+  std::uint32_t HandNextPiece() {
+    Library& lib = Lib();
+    Piece piece;
+    {
+      std::lock_guard lock(lib.mutex);
+      if (lib.synthesising || !lib.ready.empty() || pending_.empty()) return 0;
+      piece = std::move(pending_.front());
+      pending_.pop_front();
+      lib.synthesising = true;
+      lib.lastPiece = piece.last;
+    }
+    unsigned int id = 0;
+    const espeak_ERROR result =
+        espeak_Synth(piece.utf8.c_str(), piece.utf8.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, &id,
+                     reinterpret_cast<void*>(static_cast<std::uintptr_t>(piece.text)));
+    if (result == EE_OK) return 0;
+    {
+      std::lock_guard lock(lib.mutex);
+      lib.synthesising = false;
+    }
+    std::erase_if(pending_, [&piece](const Piece& p) { return p.text == piece.text; });
+    lost_ = true;
+    return piece.text;
+  }
+
   EndWatchdog watchdog_;
   int ratePercent_ = 100;
+  std::deque<Piece> pending_;  // pieces not yet handed to the library, in order
+  bool lost_ = false;
 };
 
 }  // namespace
@@ -183,6 +252,14 @@ std::unique_ptr<SpeechService> Open() {
   });
   if (lib.sampleRate <= 0) return nullptr;
   return std::make_unique<InProcessService>();
+}
+
+Holding HoldingForTests() {
+  std::lock_guard lock(Lib().mutex);
+  Holding holding;
+  for (const SampleChunk& chunk : Lib().ready) holding.samples += chunk.samples.size();
+  holding.synthesising = Lib().synthesising;
+  return holding;
 }
 
 }  // namespace platform::espeak
