@@ -146,11 +146,14 @@ void StopSapi4() {
   s.counters.pending = 0;
 }
 
+// Ends the voice's session, a lost one too: the loss is not carried into
+// the next start or another speech session.
 void FinishSapi4Voice() {
   Sapi4State& s = State();
   console::SetSpeechNoticeHook(nullptr);
   s.engine.reset();
   s.counters = Sapi4Counters{};
+  s.lost = false;
 }
 
 }  // namespace engines

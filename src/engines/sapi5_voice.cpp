@@ -113,12 +113,15 @@ class Sapi5Adapter {
     console::Pause(kStopPauseMs);
   }
 
+  // Ends the voice's session, a lost one too: the loss is not carried into
+  // the next start or another speech session.
   void Finish() {
     while (Busy()) console::Pause(kFinishPauseMs);
     StopListening();
     voice_.reset();
     speaking_.clear();
     samples_.clear();
+    lost_ = false;
   }
 
  bool Lost() const { return lost_; }

@@ -24,11 +24,11 @@ std::string& PhoneticText() {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Signs of code page 1252 that pasted text brings, heard by their own
-// recordings (or as pauses) instead of going to the translator as letters.
 // Said once when the platform voice's service goes away for the session.
 constexpr const char* kLostVoiceMessage =
     "A voz do sistema parou de responder: o texto segue com a voz do Tembrika.";
+// Signs of code page 1252 that pasted text brings, heard by their own
+// recordings (or as pauses) instead of going to the translator as letters.
 constexpr char kEllipsis = '\x85';
 constexpr char kEnDash = '\x96';
 constexpr char kEmDash = '\x97';

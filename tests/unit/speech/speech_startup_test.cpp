@@ -4,6 +4,7 @@
 
 #include "recorded/diphone_synth.h"
 #include "recorded/wav_output.h"
+#include "speech/engine_dispatch.h"
 #include "speech/speak_text.h"
 #include "speech/speech_prompts.h"
 #include "speech/speech_state.h"
@@ -311,6 +312,7 @@ TEST_F(SpeechStartupTest, ALostPlatformVoiceIsSaidOnceAndTheDiphonesSpeakOn) {
     EXPECT_EQ(engineLines, 0) << "a text went to the lost voice";
     EXPECT_GE(buffers, 3) << "the message, dois and tres are spoken with the diphones";
     speech::SpeechShutdown();
+    EXPECT_FALSE(speech::EngineLost()) << "the loss ends with the voice's session";
     backend_->VoiceForTests().refuseSpeak = false;
   }
 }
