@@ -68,8 +68,10 @@ TEST_F(OutputFileTest, PlainFileIsReplacedOnlyWhenWhole) {
   out->Write(std::string_view("new, whole"));
   EXPECT_EQ(out->Commit(), 0);
   EXPECT_EQ(ReadAll(target), "new, whole");
+#ifndef _WIN32  // Windows keeps no POSIX permission bits to carry over
   EXPECT_EQ(fs::status(target).permissions() & fs::perms::mask,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+#endif
   EXPECT_EQ(Entries(root_), 1u);
 }
 
