@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The countdown alarm as a user hears it from the real stopwatch, recorded
-from a PulseAudio null sink's monitor (run by run_alarm_sound_test.sh, which
+from a PulseAudio null sink's monitor (run by run_sound_test.sh, which
 starts Xvfb and the private PulseAudio server).
 
 The session: F6, "0:04" and Enter set an alarm 4 seconds away; the alarm must
