@@ -78,22 +78,28 @@ int LoseService(int kind, const std::string& text, const std::string& goneFile) 
   return state.usingSpeechEngine ? 3 : 0;
 }
 
+// Runs the probe between the modules' start-up and shut-down, as the program
+// does; a process exit inside gives its code.
+template <typename Probe>
+int WithModules(Probe probe) {
+  platform::sdl::Install();
+  try {
+    console::ConsoleStartUp();
+    recorded::WavOutputStartUp();
+    speech::SpeechModuleStartUp();
+    const int code = probe();
+    speech::SpeechModuleShutDown();
+    recorded::WavOutputShutDown();
+    console::ConsoleShutDown();
+    return code;
+  } catch (const platform::ProcessExit& exit) {
+    return exit.code;
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc == 5 && std::string(argv[2]) == "--lose") {
-    platform::sdl::Install();
-    int code = 0;
-    try {
-      console::ConsoleStartUp();
-      recorded::WavOutputStartUp();
-      speech::SpeechModuleStartUp();
-      code = LoseService(std::atoi(argv[1]), argv[3], argv[4]);
-      speech::SpeechModuleShutDown();
-      recorded::WavOutputShutDown();
-      console::ConsoleShutDown();
-    } catch (const platform::ProcessExit& exit) {
-      code = exit.code;
-    }
-    return code;
+    return WithModules([&] { return LoseService(std::atoi(argv[1]), argv[3], argv[4]); });
   }
   if (argc != 5) {
     std::fputs("usage: voice_probe KIND SHORT_TEXT LONG_TEXT CUT_AFTER_MS\n", stderr);
@@ -104,14 +110,8 @@ int main(int argc, char** argv) {
   const std::string longText = argv[3];
   const int cutAfter = std::atoi(argv[4]);
 
-  platform::sdl::Install();
-  int code = 0;
-  try {
-    console::ConsoleStartUp();
-    recorded::WavOutputStartUp();
-    speech::SpeechModuleStartUp();
+  return WithModules([&] {
     speech::SpeechState& state = speech::State();
-
     Mark("start");
     state.usingSpeechEngine = speech::EngineStart(1, 0, 0, "", kind);
     state.selectedEngineKind = kind;
@@ -138,11 +138,6 @@ int main(int argc, char** argv) {
     console::GetKey();
     WaitFor(600);
     speech::EngineFinish();
-    speech::SpeechModuleShutDown();
-    recorded::WavOutputShutDown();
-    console::ConsoleShutDown();
-  } catch (const platform::ProcessExit& exit) {
-    code = exit.code;
-  }
-  return code;
+    return 0;
+  });
 }
