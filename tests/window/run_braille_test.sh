@@ -124,17 +124,6 @@ press() {
   xdotool key --clearmodifiers --delay 200 "$@" || fail "xdotool could not type $*"
 }
 
-# chord MODIFIERS KEY: the modifiers held down around the key for a moment,
-# as a hand does (the editor reads Alt while it takes the key).
-chord() {
-  xdotool keydown $1 || fail "xdotool could not press $1"
-  sleep 0.1
-  xdotool keydown "$2" && sleep 0.2 && xdotool keyup "$2"
-  sleep 0.1
-  xdotool keyup $1
-  sleep 0.5
-}
-
 # route CELL: the routing key over cell CELL (from 1) of the virtual display.
 route() {
   printf 'Route %d\n' "$(($1 - 1))" >"$work/vr.cmd.new" && mv "$work/vr.cmd.new" "$work/vr.cmd"

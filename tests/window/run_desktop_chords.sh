@@ -38,16 +38,6 @@ keys() {
     sleep 1
   done
 }
-# chord MODIFIERS KEY: pressed as a hand does, the modifiers held down around
-# the key for a moment (the comment editor reads Alt while it takes the key).
-chord() {
-  xdotool keydown $1 || fail "xdotool could not press $1"
-  sleep 0.1
-  xdotool keydown "$2" && sleep 0.2 && xdotool keyup "$2"
-  sleep 0.1
-  xdotool keyup $1
-  sleep 0.5
-}
 # What was played since mark: the files of the play lines, in order.
 mark() { mark_at=$(wc -l <"$work/app.log"); }
 played_since_mark() { tail -n +"$((mark_at + 1))" "$work/app.log" | awk -F '\t' '$1 == "play" || $1 == "buffer" {print $1 == "play" ? $2 : "buffer"}'; }
