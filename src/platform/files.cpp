@@ -114,6 +114,37 @@ std::string DesignatedFile(std::string path) {
 // "." + the saving process's id + "." + six characters of mkstemp.
 std::string TemporaryPrefix(const std::string& target) { return "." + BaseOf(target).substr(0, 200) + "."; }
 
+#ifndef _WIN32
+// A file the user may not write (read-only, or another's) stays as it is:
+// 0 when it may be opened for writing, else the error.
+int ProbeWritable(const std::string& target) {
+  const int probe = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (probe < 0) return errno;
+  ::close(probe);
+  return 0;
+}
+
+// A new temporary file beside TARGET, named after it and this process (so
+// that a later start can tell a left-over file from a save in progress, and
+// within the name length limit however long the name is): its descriptor
+// and name, or -1 and the error (ENOTDIR when the folder is missing).
+int CreateTemporaryBeside(const std::string& target, std::string& temp, int& error) {
+  temp = FolderOf(target) + "/" + TemporaryPrefix(target) + std::to_string(::getpid()) + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) error = errno == ENOENT ? ENOTDIR : errno;
+  return fd;
+}
+
+// Makes a rename in FOLDER durable.
+void SyncFolder(const std::string& folder) {
+  const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
+}
+#endif
+
 #ifdef _WIN32
 constexpr long long kLargestProcessId = 0xFFFFFFFFLL;
 #else
@@ -345,21 +376,15 @@ int ReplaceFile(std::string_view programPath, std::span<const std::uint8_t> cont
   bool hadOld = ::stat(target.c_str(), &old) == 0;
   if (hadOld && !S_ISREG(old.st_mode)) return S_ISDIR(old.st_mode) ? EISDIR : kNotRegularFile;
   if (hadOld) {
-    // A file the user may not write (read-only, or another's) stays as it is.
-    const int probe = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (probe < 0) return errno;
-    ::close(probe);
+    if (const int error = ProbeWritable(target); error != 0) return error;
   }
 
-  const std::string folder = FolderOf(target);
-  // The temporary name stays within the name length limit however long the
-  // file's name is, and names the process, so that a later start can tell a
-  // left-over file from a save in progress.
-  std::string temp = folder + "/" + TemporaryPrefix(target) + std::to_string(::getpid()) + ".XXXXXX";
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0) return errno == ENOENT ? ENOTDIR : errno;  // the folder is missing
+  std::string temp;
+  int error = 0;
+  const int fd = CreateTemporaryBeside(target, temp, error);
+  if (fd < 0) return error;
 
-  int error = WriteAll(fd, contents);
+  error = WriteAll(fd, contents);
   if (error == 0 && hadOld) {
     // The new file keeps the old one's owner (where the user may give it) and permissions.
     struct stat mine {};
@@ -380,12 +405,7 @@ int ReplaceFile(std::string_view programPath, std::span<const std::uint8_t> cont
     ::unlink(temp.c_str());
     return error;
   }
-  // Make the rename itself durable.
-  int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);
-    ::close(dirFd);
-  }
+  SyncFolder(FolderOf(target));
   return 0;
 }
 
@@ -589,21 +609,13 @@ std::optional<OutputFile> OutputFile::Open(const std::string& nativePath, int& e
     return std::nullopt;
   }
   if (exists) {
-    // A file the user may not write stays as it is.
-    const int probe = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (probe < 0) {
-      error = errno;
-      return std::nullopt;
-    }
-    ::close(probe);
+    error = ProbeWritable(target);
+    if (error != 0) return std::nullopt;
     out.mode_ = info.st_mode & 07777;
   }
-  std::string temp = FolderOf(target) + "/" + TemporaryPrefix(target) + std::to_string(::getpid()) + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    error = errno == ENOENT ? ENOTDIR : errno;
-    return std::nullopt;
-  }
+  std::string temp;
+  const int fd = CreateTemporaryBeside(target, temp, error);
+  if (fd < 0) return std::nullopt;
   out.file_ = ::fdopen(fd, "wb");
   if (out.file_ == nullptr) {
     error = errno;
@@ -714,13 +726,7 @@ int OutputFile::Commit() {
   if (std::fclose(file_) != 0 && error_ == 0) error_ = errno;
   file_ = nullptr;
   if (error_ == 0 && ::rename(temporary_.c_str(), target_.c_str()) != 0) error_ = errno;
-  if (error_ == 0) {
-    const int dirFd = ::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY);
-    if (dirFd >= 0) {
-      ::fsync(dirFd);
-      ::close(dirFd);
-    }
-  }
+  if (error_ == 0) SyncFolder(FolderOf(target_));
 #endif
   if (error_ == 0) temporary_.clear();  // in place now
   Abandon();
