@@ -3,9 +3,12 @@
 // and error streams in files, and its exit code read back.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -72,6 +75,33 @@ struct Streams {
   std::string errors = kNoInput;
 };
 
+// With TEMBRIKA_E2E_RECORD set to a folder, every run's files (what it left
+// at the top of its working folder, with its output and error streams) are
+// copied to <folder>/<suite>.<test>/<run number>, so that two builds' runs
+// can be compared byte for byte (tools/behaviour/same_behaviour.sh).
+inline void RecordRun(const Streams& streams) {
+  const char* record = std::getenv("TEMBRIKA_E2E_RECORD");
+  if (record == nullptr || *record == '\0') return;
+  namespace fs = std::filesystem;
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string test = info == nullptr ? "outside" : std::string(info->test_suite_name()) + "." + info->name();
+  static std::map<std::string, int> runs;
+  const fs::path to = fs::path(record) / test / std::to_string(++runs[test]);
+  fs::create_directories(to);
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(streams.folder, ignored)) {
+    if (entry.is_regular_file() && !entry.is_symlink()) {
+      fs::copy_file(entry.path(), to / entry.path().filename(), fs::copy_options::overwrite_existing, ignored);
+    }
+  }
+  for (const std::string& stream : {streams.output, streams.errors}) {
+    const fs::path path(stream);
+    if (stream != kNoInput && fs::is_regular_file(path) && path.parent_path() != streams.folder) {
+      fs::copy_file(path, to / path.filename(), fs::copy_options::overwrite_existing, ignored);
+    }
+  }
+}
+
 // Runs command (a program and its quoted arguments); returns its exit code,
 // or -1 when the shell could not run it.
 inline int Run(const std::string& command, const Streams& streams) {
@@ -94,9 +124,9 @@ inline int Run(const std::string& command, const Streams& streams) {
   const std::string line =
       "cd " + Quote(streams.folder.string()) + " && " + command + redirect + "; echo $? >" + Quote(rc.string());
   if (std::system(line.c_str()) != 0) return -1;
-  std::ifstream in(rc);
   int code = -1;
-  in >> code;
+  std::ifstream(rc) >> code;
+  RecordRun(streams);
   return code;
 #endif
 }
