@@ -16,7 +16,7 @@ inline constexpr std::uint32_t kNumberPieceSamples = 30000;
 // "menos " followed by the words of its magnitude.
 std::string NumberToWords(std::int32_t n);
 
-// The piece name of one word ("_" + word, "ã"/"õ" without accent, cut to 8
+// The piece name of one word ("_" + word without accents, cut to 8
 // characters; "dezessete" becomes "_dezeset").
 std::string NumberPieceName(std::string_view word, bool feminineLast);
 
