@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "platform/platform.h"
+#include "platform/text_encoding.h"
 #include "recorded/wav_output.h"
 #include "speech/speech_prompts.h"
 #include "tts/letter_to_sound.h"
@@ -210,9 +211,7 @@ const DiphoneRecord* FindRecord(const std::string& key) {
 
 bool FindDiphone(std::string key, int level, double share) {
   DiphoneSynthState& s = S();
-  for (char& c : key) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
+  key = platform::AsciiUpperCase(key);
   const DiphoneRecord* record = FindRecord(key);
   if (record == nullptr) return false;
   const std::int64_t length = record->length;
@@ -237,11 +236,7 @@ std::uint32_t FindWavData(platform::InputFile& file) {
   std::array<std::uint8_t, 20> head{};
   if (file.Read(head) != head.size()) return 0;
   const auto tagIs = [](std::span<const std::uint8_t> at, std::string_view tag) {
-    for (std::size_t i = 0; i < 4; ++i) {
-      const auto upper = [](std::uint8_t c) { return c >= 'a' && c <= 'z' ? c - 32 : c; };
-      if (upper(at[i]) != upper(static_cast<std::uint8_t>(tag[i]))) return false;
-    }
-    return true;
+    return platform::AsciiEqualNoCase(std::string_view(reinterpret_cast<const char*>(at.data()), 4), tag);
   };
   const std::span<const std::uint8_t> bytes(head);
   if (!tagIs(bytes.subspan(0, 4), "RIFF") || !tagIs(bytes.subspan(12, 4), "fmt ")) return 0;

@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "platform/platform.h"
+#include "platform/text_encoding.h"
 #include "recorded/wav_output.h"
 #include "speech/engine_dispatch.h"
 #include "speech/speech_state.h"
@@ -161,7 +162,7 @@ std::uint8_t ReadKeySpoken() {
 void PlayDtmfDigits(std::string_view text) {
   const SwitchOff plain(&recorded::RaisedRate, &recorded::SetRaisedRate);
   for (const char raw : text) {
-    const char c = (raw >= 'a' && raw <= 'z') ? static_cast<char>(raw - 32) : raw;
+    const char c = platform::AsciiUpper(raw);
     if ((c >= '0' && c <= '9') || c == '#' || c == '*') {
       recorded::PlayWavFile(DtmfFile(c == '*' ? 'X' : c));
       WaitWhileSpeechBusy();

@@ -26,7 +26,7 @@ DiphoneTable& Table() {
 std::vector<std::string>& List() { return Table().sorted; }
 
 void AppendLower(std::string& out, std::string_view text) {
-  for (const char c : text) out += engine_chars::ToLower(c);
+  for (const char c : text) out += engine_chars::Cp1252Lower(c);
 }
 
 // Phoneme names are made of letters, digits, "@", "_" and the nasal mark "~".
@@ -38,8 +38,8 @@ bool IsNameCharacter(char c) {
 bool LessNoCase(std::string_view a, std::string_view b) {
   const std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
-    const auto x = engine_chars::Byte(engine_chars::ToLower(a[i]));
-    const auto y = engine_chars::Byte(engine_chars::ToLower(b[i]));
+    const auto x = engine_chars::Byte(engine_chars::Cp1252Lower(a[i]));
+    const auto y = engine_chars::Byte(engine_chars::Cp1252Lower(b[i]));
     if (x != y) return x < y;
   }
   return a.size() < b.size();

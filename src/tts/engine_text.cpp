@@ -108,11 +108,11 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 // A letter that starts a word with a consonant sound: nothing in the word
 // before it can be linked to it.
 bool StartsWithConsonant(char c) {
-  const char u = engine_chars::ToUpper(c);
+  const char u = engine_chars::Cp1252Upper(c);
   return engine_chars::IsConsonant(c) && u != 'H' && u != 'Y' && u != 'W';
 }
 
-bool IsLowerLetter(char c) { return engine_chars::IsWordLetter(c) && engine_chars::ToLower(c) == c; }
+bool IsLowerLetter(char c) { return engine_chars::IsWordLetter(c) && engine_chars::Cp1252Lower(c) == c; }
 
 // The period of "Sr." or "p." before a blank belongs to the abbreviation.
 bool EndsAbbreviation(std::string_view text, std::size_t period) {

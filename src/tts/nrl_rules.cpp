@@ -5,6 +5,7 @@
 #include <array>
 #include <limits>
 
+#include "platform/text_encoding.h"
 #include "tts/engine_characters.h"
 #include "tts/engine_file_lines.h"
 
@@ -37,11 +38,11 @@ class Word {
 };
 
 // Only a..z are converted for the comparison with a rule's letters.
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+using platform::AsciiUpper;
 
 bool IsLiquid(char c) { return c == 'L' || c == 'R' || c == 'l' || c == 'r'; }
 bool IsContinuant(char c) {
-  const char u = UpperAscii(c);
+  const char u = AsciiUpper(c);
   return u == 'L' || u == 'M' || u == 'N' || u == 'R' || u == 'Z';
 }
 bool IsFrontVowel(char c) {
@@ -57,14 +58,14 @@ bool IsBackVowel(char c) {
   }
 }
 bool IsFinal(char c) {
-  const char u = UpperAscii(c);
+  const char u = AsciiUpper(c);
   return u == 'N' || u == 'R' || u == 'S';
 }
 
 bool MatchFits(const Word& w, int p, const std::string& match) {
   for (std::size_t k = 0; k < match.size(); ++k) {
     const int i = p + static_cast<int>(k);
-    if (!w.Has(i) || UpperAscii(w.At(i)) != match[k]) return false;
+    if (!w.Has(i) || AsciiUpper(w.At(i)) != match[k]) return false;
   }
   return true;
 }
@@ -99,7 +100,7 @@ bool RightFits(const Word& w, int cursor, const std::string& right) {
         if (inside && (c == 'S' || c == 's')) ++cursor;
         break;
       default:
-        if (!inside || UpperAscii(c) != symbol) return false;
+        if (!inside || AsciiUpper(c) != symbol) return false;
         ++cursor;
         break;
     }
@@ -134,7 +135,7 @@ bool LeftFits(const Word& w, int cursor, const std::string& left) {
         --cursor;
         break;
       default:
-        if (!inside || UpperAscii(c) != symbol) return false;
+        if (!inside || AsciiUpper(c) != symbol) return false;
         --cursor;
         break;
     }

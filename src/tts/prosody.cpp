@@ -96,7 +96,7 @@ bool IsContour(std::string_view contour) {
 
 bool LoadPatternSection(const std::vector<std::string_view>& section, ProsodyState& loaded) {
   for (const std::string_view raw : section) {
-    const std::string line = UpperCase(raw);
+    const std::string line = Cp1252UpperCase(raw);
     if (line.starts_with("HERTZ=")) {
       if (!ParseInteger(std::string_view(line).substr(6), loaded.hertz)) {
         return Fail(kBadValue + std::string(raw));
@@ -287,8 +287,8 @@ bool LoadProsody(std::span<const std::uint8_t> fileBytes) {
   for (const std::string_view line : section) {
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) return Fail(kBadKey + std::string(line));
-    TChave key{UpperCase(engine_files::Trim(line.substr(0, equals))),
-               Cut(UpperCase(engine_files::Trim(line.substr(equals + 1))), 2)};
+    TChave key{Cp1252UpperCase(engine_files::Trim(line.substr(0, equals))),
+               Cut(Cp1252UpperCase(engine_files::Trim(line.substr(equals + 1))), 2)};
     if (loaded.keys.size() < kMaxKeyWords) loaded.keys.push_back(std::move(key));
   }
   std::stable_sort(loaded.keys.begin(), loaded.keys.end(),
@@ -303,7 +303,7 @@ bool LoadProsody(std::span<const std::uint8_t> fileBytes) {
 }
 
 std::string KeyClass(std::string_view word) {
-  const std::string key = UpperCase(word);
+  const std::string key = Cp1252UpperCase(word);
   const auto& keys = State().keys;
   std::size_t low = 0;
   std::size_t high = keys.size();

@@ -91,7 +91,7 @@ bool LoadAbbreviations(std::span<const std::uint8_t> fileBytes) {
     if (line.empty() || line.front() == ';') continue;
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) return false;
-    Abbreviation entry{UpperCase(engine_files::Trim(line.substr(0, equals))),
+    Abbreviation entry{Cp1252UpperCase(engine_files::Trim(line.substr(0, equals))),
                        std::string(engine_files::Trim(line.substr(equals + 1)))};
     if (entry.key.empty()) return false;
     if (loaded.size() < kMaxAbbreviations) loaded.push_back(std::move(entry));
@@ -102,7 +102,7 @@ bool LoadAbbreviations(std::span<const std::uint8_t> fileBytes) {
 }
 
 std::string FindAbbreviation(std::string_view word) {
-  const std::string key = UpperCase(word);
+  const std::string key = Cp1252UpperCase(word);
   for (const Abbreviation& entry : State().abbreviations) {
     if (entry.key == key) return entry.expansion;
   }
@@ -111,6 +111,8 @@ std::string FindAbbreviation(std::string_view word) {
 
 std::string SymbolName(char c) {
   int code = Byte(c);
+  // 224..252 read with the names of 192..220, a fold of the table's codes
+  // rather than a letter case: ÷ is read as ×.
   if (code >= 224 && code <= 252) code -= 32;
   if (code < kFirstNamed || code >= kFirstNamed + static_cast<int>(kSymbolNames.size())) return {};
   return kSymbolNames[static_cast<std::size_t>(code - kFirstNamed)];

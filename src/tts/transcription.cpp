@@ -37,7 +37,7 @@ bool LoadExceptions(std::span<const std::uint8_t> fileBytes) {
     if (engine_files::Trim(line).empty()) continue;
     const std::size_t equals = line.find('=');
     if (equals == std::string::npos) return false;
-    line = UpperCase(line) + "|=|";
+    line = Cp1252UpperCase(line) + "|=|";
     const std::size_t bar = line.find('|', equals + 1);
     EngineException entry{line.substr(0, equals), line.substr(equals + 1, bar - equals - 1)};
     if (entry.word.empty() || entry.replacement.empty()) return false;
@@ -121,7 +121,7 @@ std::vector<std::string> Transcribe(const std::vector<std::string>& codedTokens)
 void TranscribeTokens(const std::vector<std::string>& codedTokens, std::vector<std::string>& out) {
   for (const std::string& line : codedTokens) {
     out.push_back(";" + line);
-    std::string w = line.size() > 4 ? UpperCase(std::string_view(line).substr(4)) : std::string();
+    std::string w = line.size() > 4 ? Cp1252UpperCase(std::string_view(line).substr(4)) : std::string();
     if (w.empty()) {
       out.emplace_back("__");
       out.emplace_back();
