@@ -16,7 +16,6 @@ namespace recorded {
 namespace {
 
 constexpr std::uint32_t kRate = 11025;
-constexpr std::size_t kProfileBuffer = kMaxFolderLength + 1;
 
 // Pauses of the punctuation tokens, in samples.
 constexpr std::size_t kPauseComma = 4000;
@@ -462,19 +461,26 @@ void ResetDiphoneSynthForTests() {
   DiphoneSynthStartUp();
 }
 
+std::string LettersFolderSetting(std::size_t bufferSize) {
+  return platform::GetProfileString("TRADUTOR", "DIRLETRAS", "c:\\quiral\\som\\letras", "TALIRA.INI", bufferSize);
+}
+
+std::string DiphoneFolderSetting(std::size_t bufferSize) {
+  return platform::GetProfileString("TRADUTOR", "DIRDIFONES", "c:\\quiral\\som\\difones", "TALIRA.INI",
+                                    bufferSize);
+}
+
 bool LoadDiphoneVoice() {
   DiphoneSynthState& s = S();
   s.index.clear();
   s.sampleFile.reset();
-  s.lettersFolder = platform::GetProfileString("TRADUTOR", "DIRLETRAS", "c:\\quiral\\som\\letras",
-                                               "TALIRA.INI", kProfileBuffer);
+  s.lettersFolder = LettersFolderSetting();
   if (!platform::FolderExists(s.lettersFolder)) {
     s.startError = "the letters folder does not exist: " + Located(s.lettersFolder);
     return false;
   }
   s.lettersFolder = WithBackslash(s.lettersFolder);
-  s.diphoneFolder = platform::GetProfileString("TRADUTOR", "DIRDIFONES", "c:\\quiral\\som\\difones",
-                                               "TALIRA.INI", kProfileBuffer);
+  s.diphoneFolder = DiphoneFolderSetting();
   if (!platform::FolderExists(s.diphoneFolder)) {
     s.startError = "the diphone folder does not exist: " + Located(s.diphoneFolder);
     return false;

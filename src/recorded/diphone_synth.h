@@ -80,6 +80,14 @@ DiphoneTiming CurrentDiphoneTiming();
 void SetDiphoneDatabaseName(std::string_view name);
 const std::string& DiphoneDatabaseName();
 
+// The suite's folders as the settings file "TALIRA.INI" gives them (section
+// "TRADUTOR", no backslash added), read into a buffer of bufferSize bytes:
+// "DIRLETRAS", the recorded letters and number pieces, and "DIRDIFONES", the
+// voice database and the letter rules. The synthesizer reads them with
+// kMaxFolderLength + 1, the speech start-up with the 255 of its settings.
+std::string LettersFolderSetting(std::size_t bufferSize = kMaxFolderLength + 1);
+std::string DiphoneFolderSetting(std::size_t bufferSize = kMaxFolderLength + 1);
+
 // The folders read by LoadDiphoneVoice, each ending with a backslash.
 const std::string& DiphoneLettersFolder();
 const std::string& DiphoneFolder();
