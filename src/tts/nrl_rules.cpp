@@ -162,33 +162,35 @@ bool ParseRule(std::string_view line, NrlRule& rule) {
 
 }  // namespace
 
-bool LoadNrlRules(std::string_view path) {
+platform::Status LoadNrlRules(std::string_view path) {
   const auto bytes = engine_files::ReadFile(path);
   if (!bytes) {
     ReleaseNrlRules();
-    return false;
+    return engine_files::Unreadable(path);
   }
-  return LoadNrlRules(std::span<const std::uint8_t>(*bytes));
+  return LoadNrlRules(std::span<const std::uint8_t>(*bytes)).InFile(path);
 }
 
 // A line that is neither a comment, blank, nor a rule makes the file
 // malformed, as does a file without a single usable rule.
-bool LoadNrlRules(std::span<const std::uint8_t> fileBytes) {
+platform::Status LoadNrlRules(std::span<const std::uint8_t> fileBytes) {
   ReleaseNrlRules();
-  if (!engine_files::LooksLikeText(fileBytes)) return false;
+  if (!engine_files::LooksLikeText(fileBytes)) return engine_files::Malformed();
   RuleTable loaded;
-  for (const std::string& line : engine_files::SplitLines(fileBytes)) {
+  const std::vector<std::string> lines = engine_files::SplitLines(fileBytes);
+  for (std::size_t at = 0; at < lines.size(); ++at) {
+    const std::string& line = lines[at];
     if (engine_files::Trim(line).empty() || line.front() == ';') continue;
     NrlRule rule;
-    if (!ParseRule(line, rule)) return false;
+    if (!ParseRule(line, rule)) return engine_files::Malformed(at + 1);
     // An empty match would consume nothing; codes below 32 are never asked.
     if (rule.match.empty() || Byte(rule.match.front()) < 32) continue;
     loaded.lists[Byte(rule.match.front())].push_back(std::move(rule));
     ++loaded.count;
   }
-  if (loaded.count == 0) return false;
+  if (loaded.count == 0) return engine_files::Malformed();
   Table() = std::move(loaded);
-  return true;
+  return {};
 }
 
 void ReleaseNrlRules() {
