@@ -276,7 +276,7 @@ int CheckSettingsAndData(int speed) {
   const int resolved = speech::ResolveSpeed(speed);
   speech::ReadSpeedSettings(resolved);
   const int code = recorded::StartDiphoneSynth();
-  const std::string problem = recorded::DiphoneStartError();
+  const std::string problem = recorded::DiphoneStartStatus().error().cause;
   recorded::StopDiphoneSynth();
   if (code != 0) {
     return DataError("the diphone voice of speed " + std::to_string(resolved) + " (database \"" +

@@ -38,7 +38,7 @@ struct DiphoneSynthState {
   bool spellPunctuation = false;
   std::uint32_t noise = 0x9E3779B9u;
   std::vector<SynthEvent>* trace = nullptr;
-  std::string startError;
+  platform::Status startStatus;  // the last start's failure, where it was met
   bool ready = false;
 };
 
@@ -470,74 +470,72 @@ std::string DiphoneFolderSetting(std::size_t bufferSize) {
                                     bufferSize);
 }
 
-bool LoadDiphoneVoice() {
+platform::Status LoadDiphoneVoice() {
   DiphoneSynthState& s = S();
   s.index.clear();
   s.sampleFile.reset();
   s.lettersFolder = LettersFolderSetting();
   if (!platform::FolderExists(s.lettersFolder)) {
-    s.startError = "the letters folder does not exist: " + Located(s.lettersFolder);
-    return false;
+    return platform::Error{"the letters folder does not exist: " + Located(s.lettersFolder), s.lettersFolder, 0};
   }
   s.lettersFolder = WithBackslash(s.lettersFolder);
   s.diphoneFolder = DiphoneFolderSetting();
   if (!platform::FolderExists(s.diphoneFolder)) {
-    s.startError = "the diphone folder does not exist: " + Located(s.diphoneFolder);
-    return false;
+    return platform::Error{"the diphone folder does not exist: " + Located(s.diphoneFolder), s.diphoneFolder, 0};
   }
   s.diphoneFolder = WithBackslash(s.diphoneFolder);
   const std::string indexPath = s.diphoneFolder + s.databaseName + ".IND";
   const std::optional<std::vector<std::uint8_t>> indexBytes = platform::ReadWholeFile(indexPath);
-  if (!indexBytes) {
-    s.startError = "cannot read " + Located(indexPath);
-    return false;
-  }
+  if (!indexBytes) return platform::Error{"cannot read " + Located(indexPath), indexPath, 0};
   // An empty or cut index would leave every text almost silent: a damaged
   // voice is a voice that cannot start.
   if (indexBytes->size() < kDiphoneRecordSize || indexBytes->size() % kDiphoneRecordSize != 0) {
-    s.startError = "the diphone index " + Located(indexPath) + " is damaged: " +
-                   std::to_string(indexBytes->size()) + " bytes, not a whole number of " +
-                   std::to_string(kDiphoneRecordSize) + "-byte records";
-    return false;
+    return platform::Error{"the diphone index " + Located(indexPath) + " is damaged: " +
+                               std::to_string(indexBytes->size()) + " bytes, not a whole number of " +
+                               std::to_string(kDiphoneRecordSize) + "-byte records",
+                           indexPath, 0};
   }
   s.index = ParseDiphoneIndex(*indexBytes);
   const std::string samplePath = s.diphoneFolder + s.databaseName + ".DIF";
   s.sampleFile = platform::InputFile::Open(samplePath);
   if (!s.sampleFile) {
     s.index.clear();
-    s.startError = "cannot open " + Located(samplePath);
-    return false;
+    return platform::Error{"cannot open " + Located(samplePath), samplePath, 0};
   }
   const std::uint64_t sampleBytes = s.sampleFile->Size();
   for (std::size_t i = 0; i < s.index.size(); ++i) {
     const DiphoneRecord& record = s.index[i];
     if (static_cast<std::uint64_t>(record.offset) + record.length > sampleBytes) {
-      s.startError = "the diphone index " + Located(indexPath) + " is damaged: record " + std::to_string(i + 1) +
-                     " (" + record.name + ") points past the end of " + Located(samplePath);
+      // The record's number stands for the line of the index.
+      platform::Error damaged{"the diphone index " + Located(indexPath) + " is damaged: record " +
+                                  std::to_string(i + 1) + " (" + record.name + ") points past the end of " +
+                                  Located(samplePath),
+                              indexPath, static_cast<int>(i + 1)};
       s.index.clear();
       s.sampleFile.reset();
-      return false;
+      return damaged;
     }
   }
-  return true;
+  return {};
 }
 
 int StartDiphoneSynth() {
   DiphoneSynthState& s = S();
-  s.startError.clear();
+  s.startStatus = {};
   if (s.databaseName.empty()) {
-    s.startError = "no voice database name (key DIFONES of section SINTETIZADOR)";
+    s.startStatus = platform::Error{"no voice database name (key DIFONES of section SINTETIZADOR)", {}, 0};
     return 1;
   }
-  if (!LoadDiphoneVoice()) return 1;
+  s.startStatus = LoadDiphoneVoice();
+  if (!s.startStatus) return 1;
   const std::string rules = s.diphoneFolder + "regras.rgr";
   if (!tts::LoadLetterRules(rules)) {
-    s.startError = "cannot read the letter rules " + Located(rules);
+    s.startStatus = platform::Error{"cannot read the letter rules " + Located(rules), rules, 0};
     return 2;
   }
   const std::string exceptions = s.diphoneFolder + "portug.exc";
   if (!tts::LoadWordExceptions(exceptions)) {
-    s.startError = "cannot read the word exceptions " + Located(exceptions);
+    s.startStatus = platform::Error{"cannot read the word exceptions " + Located(exceptions), exceptions, 0};
     return 2;
   }
   EnsureBuffer();
@@ -557,7 +555,7 @@ void StopDiphoneSynth() {
 }
 
 bool DiphoneSynthReady() { return S().ready; }
-const std::string& DiphoneStartError() { return S().startError; }
+const platform::Status& DiphoneStartStatus() { return S().startStatus; }
 
 // ---- settings -------------------------------------------------------------------------------------
 void SetDiphoneTiming(std::int32_t cut, std::int32_t minimum, std::int32_t wordGap,

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/error.h"
+
 namespace recorded {
 
 inline constexpr std::size_t kDiphoneRecordSize = 15;
@@ -57,11 +59,12 @@ int StartDiphoneSynth();
 // Releases the buffer, the letter rules, the sample file and the index.
 void StopDiphoneSynth();
 bool DiphoneSynthReady();
-// What went wrong at the last start (a folder or file named), empty after success.
-const std::string& DiphoneStartError();
+// How the last start ended: success, or what went wrong (its cause naming
+// the folder or file, which the error also carries).
+const platform::Status& DiphoneStartStatus();
 
 // Reads the folders from the settings and opens the database files.
-bool LoadDiphoneVoice();
+platform::Status LoadDiphoneVoice();
 
 // ---- settings -------------------------------------------------------------------
 // Cut, minimum and word gap in samples (negative values count as 0, a word gap

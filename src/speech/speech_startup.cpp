@@ -53,7 +53,7 @@ std::string VoiceStartCause(const std::string& database) {
       return "N\xE3o foi poss\xEDvel carregar " + Located(file) + ": " + platform::FileErrorText(error);
     }
   }
-  return "N\xE3o foi poss\xEDvel carregar o banco de dados de voz: " + recorded::DiphoneStartError();
+  return "N\xE3o foi poss\xEDvel carregar o banco de dados de voz: " + recorded::DiphoneStartStatus().error().cause;
 }
 
 // The start-up error, written (screen and standard error) and heard from the
