@@ -572,8 +572,6 @@ DiphoneTiming CurrentDiphoneTiming() { return S().timing; }
 
 void SetDiphoneDatabaseName(std::string_view name) { S().databaseName = Cut(name, kDatabaseNameMax); }
 const std::string& DiphoneDatabaseName() { return S().databaseName; }
-const std::string& DiphoneLettersFolder() { return S().lettersFolder; }
-const std::string& DiphoneFolder() { return S().diphoneFolder; }
 std::size_t DiphoneRecordCount() { return S().index.size(); }
 
 void SetSynthTrace(std::vector<SynthEvent>* trace) { S().trace = trace; }

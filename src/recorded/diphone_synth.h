@@ -91,9 +91,6 @@ const std::string& DiphoneDatabaseName();
 std::string LettersFolderSetting(std::size_t bufferSize = kMaxFolderLength + 1);
 std::string DiphoneFolderSetting(std::size_t bufferSize = kMaxFolderLength + 1);
 
-// The folders read by LoadDiphoneVoice, each ending with a backslash.
-const std::string& DiphoneLettersFolder();
-const std::string& DiphoneFolder();
 std::size_t DiphoneRecordCount();
 
 // ---- speaking -------------------------------------------------------------------

@@ -121,6 +121,4 @@ void SpeakNumberWords(std::string_view words, bool feminine) {
   if (fill > 0) PlayJoined(buffer, fill);
 }
 
-void SpeakNumber(std::int32_t n, bool feminine) { SpeakNumberWords(NumberToWords(n), feminine); }
-
 }  // namespace recorded

@@ -26,7 +26,4 @@ std::string NumberPieceName(std::string_view word, bool feminineLast);
 // final "dois" as "duas".
 void SpeakNumberWords(std::string_view words, bool feminine);
 
-// SpeakNumberWords(NumberToWords(n), feminine).
-void SpeakNumber(std::int32_t n, bool feminine = false);
-
 }  // namespace recorded

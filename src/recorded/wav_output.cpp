@@ -202,10 +202,6 @@ bool ShortenSpeech() { return Started().shortenSpeech; }
 
 bool WavDeviceOpen() { return Wav().deviceOpen; }
 int QueuedWavBlocks() { return Wav().queued; }
-platform::WaveFormat CurrentWavFormat() {
-  const WavOutputState& s = Wav();
-  return platform::WaveFormat{s.rate, s.bits, s.channels};
-}
 
 // ---------------------------------------------------------------- device
 
