@@ -25,8 +25,6 @@ struct ExternalEngine {
 };
 
 struct SpeechState {
-  // Working directory at module start-up, without a trailing separator.
-  std::string startFolder;
   // The program's own prompts; ends with a backslash unless empty.
   std::string promptFolder;
   // The suite's shared recordings (names beginning with "_", characters,
