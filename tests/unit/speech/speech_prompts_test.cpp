@@ -1,10 +1,10 @@
-#include "speech/speech_prompts.h"
+#include "sound/speech_prompts.h"
 
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "recorded/wav_output.h"
-#include "speech/speech_state.h"
+#include "sound/speech_state.h"
+#include "sound/wav_output.h"
 #include "unit/recorded/wav_fixture.h"
 
 namespace {
