@@ -1,6 +1,7 @@
 #include "sound/speech_state.h"
 
 #include "platform/platform.h"
+#include "settings/settings_lookup.h"
 
 namespace speech {
 
@@ -68,13 +69,13 @@ void SpeechModuleStartUp() {
   if (module.startUps++ > 0) return;
   platform::InitComponentLibrary();
   FreshState(module.state);
-  module.state.startFolder = StartFolderNow();
+  SetStartFolder(StartFolderNow());
 }
 
 void SpeechModuleShutDown() {
   SpeechModule& module = Module();
   if (module.startUps == 0 || --module.startUps > 0) return;
-  module.state.startFolder.clear();
+  SetStartFolder({});
   module.state.promptFolder.clear();
   module.state.lettersFolder.clear();
   module.state.engineOutputFile.clear();
@@ -85,7 +86,7 @@ bool SpeechModuleStarted() { return Module().startUps > 0; }
 void ResetSpeechStateForTests() {
   SpeechModule& module = Module();
   FreshState(module.state);
-  module.state.startFolder = StartFolderNow();
+  SetStartFolder(StartFolderNow());
   module.startUps = 1;
 }
 
