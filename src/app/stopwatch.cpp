@@ -9,8 +9,8 @@
 #include "console/console.h"
 #include "platform/text_encoding.h"
 #include "recorded/number_words.h"
-#include "speech/settings_lookup.h"
-#include "speech/speech_prompts.h"
+#include "settings/settings_lookup.h"
+#include "sound/speech_prompts.h"
 #include "speech/speech_startup.h"
 
 namespace app {

@@ -15,7 +15,7 @@
 #include "console/console.h"
 #include "engines/platform_voice.h"
 #include "platform/platform.h"
-#include "recorded/wav_output.h"
+#include "sound/wav_output.h"
 
 namespace engines {
 

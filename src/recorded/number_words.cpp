@@ -7,8 +7,8 @@
 
 #include "language/cardinal_words.h"
 #include "platform/platform.h"
-#include "speech/speech_prompts.h"
-#include "speech/speech_state.h"
+#include "sound/speech_prompts.h"
+#include "sound/speech_state.h"
 
 namespace recorded {
 

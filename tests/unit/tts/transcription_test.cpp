@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "engine_text/diphone_list.h"
+#include "engine_text/engine_text.h"
+#include "engine_text/nrl_rules.h"
+#include "engine_text/text_normalisation.h"
+#include "engine_text/transcription.h"
+#include "engine_text/word_stress.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "tts/diphone_list.h"
-#include "tts/engine_text.h"
-#include "tts/nrl_rules.h"
-#include "tts/text_normalisation.h"
-#include "tts/transcription.h"
-#include "tts/word_stress.h"
 
 namespace {
 
