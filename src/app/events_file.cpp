@@ -10,6 +10,7 @@
 #include "app/stopwatch.h"
 #include "console/console.h"
 #include "platform/platform.h"
+#include "platform/text_encoding.h"
 #include "sound/speech_prompts.h"
 #include "speech/line_editor.h"
 #include "speech/speak_text.h"
@@ -166,7 +167,7 @@ void ChooseEventsFolder(const std::vector<std::string>& arguments, bool fromMenu
 }
 
 int MemoryOfLetter(std::uint8_t key) {
-  if (key >= 'a' && key <= 'z') key = static_cast<std::uint8_t>(key - 32);
+  key = platform::AsciiUpper(key);
   if (key < 'A' || key > 'Z') return 0;
   return key - 'A' + 1;
 }

@@ -279,7 +279,7 @@ int CheckSettingsAndData(int speed) {
   const int resolved = speech::ResolveSpeed(speed);
   speech::ReadSpeedSettings(resolved);
   const int code = recorded::StartDiphoneSynth();
-  const std::string problem = recorded::DiphoneStartError();
+  const std::string problem = recorded::DiphoneStartStatus().error().cause;
   recorded::StopDiphoneSynth();
   if (code != 0) {
     return DataError("the diphone voice of speed " + std::to_string(resolved) + " (database \"" +
@@ -300,8 +300,8 @@ struct WavProgress {
 int RunEngineLines(const std::vector<std::string>& lines) {
   if (speech::SettingsFile().empty()) return DataError("no settings file (use --drive-c DIR)");
   const tts::EngineFiles files = tts::EngineFilesFromSettings();
-  const std::string problem = tts::LoadEngineTextFiles(files);
-  if (!problem.empty()) return DataError("the built-in engine cannot start: " + Utf8(problem));
+  const platform::Status loaded = tts::LoadEngineTextFiles(files);
+  if (!loaded) return DataError("the built-in engine cannot start: " + Utf8(loaded.error().cause));
   int rate = speech::LeadingNumber(speech::LookupSetting("SERVFALA", "VELOCIDADE"));
   const int pitch = speech::LeadingNumber(speech::LookupSetting("SERVFALA", "TOM"));
   if (rate > 10) rate = 0;

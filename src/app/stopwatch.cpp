@@ -7,6 +7,7 @@
 #include "app/running_time.h"
 #include "app/alarm.h"
 #include "console/console.h"
+#include "platform/text_encoding.h"
 #include "recorded/number_words.h"
 #include "settings/settings_lookup.h"
 #include "sound/speech_prompts.h"
@@ -166,8 +167,7 @@ std::uint8_t ReadKeyEchoed(int lineEnds) {
   console::Write(std::string(1, static_cast<char>(key)));
   if (key != kEnter) speech::SpeakChar(key);
   for (int i = 0; i < lineEnds; ++i) console::WriteLine();
-  if (key >= 'a' && key <= 'z') return static_cast<std::uint8_t>(key - 32);
-  return key;
+  return platform::AsciiUpper(key);
 }
 
 std::uint8_t ReadAnswer() {

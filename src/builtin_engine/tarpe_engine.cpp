@@ -98,11 +98,11 @@ void ResetTarpeEngineForTests() {
   e.fill = 0;
 }
 
-bool TtsStart(const std::string& database, const std::string& rules, const std::string& exceptions,
+platform::Status TtsStart(const std::string& database, const std::string& rules, const std::string& exceptions,
               const std::string& abbreviations, const std::string& prosody, const std::string& diphones) {
   EngineState& e = Engine();
   ReleaseLibrary();  // what a failed start left bound
-  if (!BindMbrola()) return false;
+  if (!BindMbrola()) return platform::Error{"the library cannot be loaded", MbrolaLibraryName(), 0};
   std::string path;
   if (!ReadRegistryString(kLocalMachine, kDatabasesKey + OrDefault(database, "br4") + "\\", path) || path.empty()) {
     path = kDefaultDatabasePath;
@@ -110,15 +110,14 @@ bool TtsStart(const std::string& database, const std::string& rules, const std::
   std::string nativePath = platform::NativePath(path);
   if (Mbrola().init(nativePath.data()) < 0) {
     UnbindMbrola();
-    return false;
+    return platform::Error{"the voice database cannot be opened", path, 0};
   }
   e.initialised = true;
   Mbrola().setNoError(1);
   e.stages.release();
   return e.stages.load(OrDefault(rules, "portug.nrl"), OrDefault(exceptions, "portug.exc"),
                        OrDefault(abbreviations, "portug.abr"), OrDefault(prosody, "portug.pro"),
-                       OrDefault(diphones, "portug.dfn"))
-      .empty();
+                       OrDefault(diphones, "portug.dfn"));
 }
 
 void TtsSetFactors(double pitchFactor, double durationFactor) {

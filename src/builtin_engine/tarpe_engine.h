@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/error.h"
+
 namespace tts {
 
 inline constexpr std::uint32_t kEngineRate = 16000;
@@ -22,8 +24,7 @@ inline constexpr const char* kDatabasesKey = "SOFTWARE\\TCTS\\Mbrola\\databases\
 // false: the lines it gave were the last). Tests put fixture stages in their
 // place.
 struct EngineTextStages {
-  // Empty on success, otherwise what failed.
-  std::string (*load)(const std::string& rules, const std::string& exceptions, const std::string& abbreviations,
+  platform::Status (*load)(const std::string& rules, const std::string& exceptions, const std::string& abbreviations,
                       const std::string& prosody, const std::string& diphones);
   void (*release)();
   void (*begin)(std::string_view text, double pitchFactor, double durationFactor);
@@ -34,7 +35,7 @@ void ReplaceEngineTextStagesForTests(const EngineTextStages& stages);
 
 // Binds the library, opens the database and loads the engine's files, in
 // this order; empty arguments take the default names.
-bool TtsStart(const std::string& database, const std::string& rules, const std::string& exceptions,
+platform::Status TtsStart(const std::string& database, const std::string& rules, const std::string& exceptions,
               const std::string& abbreviations, const std::string& prosody, const std::string& diphones);
 void TtsSetFactors(double pitchFactor, double durationFactor);
 double PitchFactor();

@@ -21,8 +21,10 @@ bool& WasPlaying() {
 
 bool StartTarpeVoice(int /*voice*/, int rate, int pitch, const std::string& /*outputFile*/) {
   const EngineFiles files = EngineFilesFromSettings();
+  // The engines' start answers yes or no; what failed is the engine's to say.
   const bool started = TtsStart(files.database, files.rules, files.exceptions, files.abbreviations, files.prosody,
-                                files.diphones);
+                                files.diphones)
+                           .ok();
   TtsSetFactors((pitch + 11) / 11.0, 0.8 - rate / 15.0);
   return started;
 }

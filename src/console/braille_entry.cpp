@@ -1,6 +1,7 @@
 // Six-key braille entry: F D S J K L are the six dots of a cell, pressed
 // together as a chord; the cell's character is queued when every key is up.
 #include "console/console_internal.h"
+#include "platform/text_encoding.h"
 
 namespace console {
 namespace detail {
@@ -101,7 +102,7 @@ void ApplyBrailleSigns(std::uint8_t& c) {
       b.numberMode = false;
     }
   }
-  if ((b.capital || b.capsLock) && c >= 'a' && c <= 'z') c = static_cast<std::uint8_t>(c - 32);
+  if (b.capital || b.capsLock) c = platform::AsciiUpper(c);
   if (c == kNumberSign) {
     b.numberMode = true;
     c = kNoCharacter;

@@ -26,7 +26,7 @@ DiphoneTable& Table() {
 std::vector<std::string>& List() { return Table().sorted; }
 
 void AppendLower(std::string& out, std::string_view text) {
-  for (const char c : text) out += engine_chars::ToLower(c);
+  for (const char c : text) out += engine_chars::Cp1252Lower(c);
 }
 
 // Phoneme names are made of letters, digits, "@", "_" and the nasal mark "~".
@@ -38,8 +38,8 @@ bool IsNameCharacter(char c) {
 bool LessNoCase(std::string_view a, std::string_view b) {
   const std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
-    const auto x = engine_chars::Byte(engine_chars::ToLower(a[i]));
-    const auto y = engine_chars::Byte(engine_chars::ToLower(b[i]));
+    const auto x = engine_chars::Byte(engine_chars::Cp1252Lower(a[i]));
+    const auto y = engine_chars::Byte(engine_chars::Cp1252Lower(b[i]));
     if (x != y) return x < y;
   }
   return a.size() < b.size();
@@ -47,24 +47,25 @@ bool LessNoCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-bool LoadDiphoneList(std::string_view path) {
+platform::Status LoadDiphoneList(std::string_view path) {
   const auto bytes = engine_files::ReadFile(path);
   if (!bytes) {
     ReleaseDiphoneList();
-    return false;
+    return engine_files::Unreadable(path);
   }
-  return LoadDiphoneList(std::span<const std::uint8_t>(*bytes));
+  return LoadDiphoneList(std::span<const std::uint8_t>(*bytes)).InFile(path);
 }
 
 // Each line: a first name, at least one separator, a second name (anything
 // after it is ignored). A line that does not hold two names, a file without
 // pairs or with control bytes fails the load.
-bool LoadDiphoneList(std::span<const std::uint8_t> fileBytes) {
+platform::Status LoadDiphoneList(std::span<const std::uint8_t> fileBytes) {
   ReleaseDiphoneList();
-  if (!engine_files::LooksLikeText(fileBytes)) return false;
+  if (!engine_files::LooksLikeText(fileBytes)) return engine_files::Malformed();
   std::vector<std::string> loaded;
-  for (const std::string& raw : engine_files::SplitLines(fileBytes)) {
-    const std::string_view line = engine_files::Trim(raw);
+  const std::vector<std::string> lines = engine_files::SplitLines(fileBytes);
+  for (std::size_t at = 0; at < lines.size(); ++at) {
+    const std::string_view line = engine_files::Trim(lines[at]);
     if (line.empty() || line.front() == '!' || line.front() == '*' || line.front() == ';') continue;
     std::size_t i = 0;
     while (i < line.size() && IsNameCharacter(line[i])) ++i;
@@ -74,10 +75,10 @@ bool LoadDiphoneList(std::span<const std::uint8_t> fileBytes) {
     const std::size_t secondStart = i;
     while (i < line.size() && IsNameCharacter(line[i])) ++i;
     const std::string_view second = line.substr(secondStart, i - secondStart);
-    if (first.empty() || secondStart == separators || second.empty()) return false;
+    if (first.empty() || secondStart == separators || second.empty()) return engine_files::Malformed(at + 1);
     loaded.push_back(std::string(first) + "-" + std::string(second));
   }
-  if (loaded.empty()) return false;
+  if (loaded.empty()) return engine_files::Malformed();
   std::sort(loaded.begin(), loaded.end(), [](const std::string& a, const std::string& b) { return LessNoCase(a, b); });
   DiphoneTable& table = Table();
   for (const std::string& pair : loaded) {
@@ -86,7 +87,7 @@ bool LoadDiphoneList(std::span<const std::uint8_t> fileBytes) {
     table.lowerCase.insert(std::move(lower));
   }
   table.sorted = std::move(loaded);
-  return true;
+  return {};
 }
 
 void ReleaseDiphoneList() { Table() = DiphoneTable{}; }

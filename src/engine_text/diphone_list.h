@@ -8,12 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/error.h"
+
 namespace tts {
 
 // Replaces the list with the file's pairs. False when the file cannot be
 // read (the list is then empty).
-bool LoadDiphoneList(std::string_view path);
-bool LoadDiphoneList(std::span<const std::uint8_t> fileBytes);
+platform::Status LoadDiphoneList(std::string_view path);
+platform::Status LoadDiphoneList(std::span<const std::uint8_t> fileBytes);
 void ReleaseDiphoneList();
 
 // True when "first-second" is in the list (compared without regard to case).

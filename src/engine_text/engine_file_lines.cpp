@@ -17,6 +17,12 @@ bool LooksLikeText(std::span<const std::uint8_t> bytes) {
   return true;
 }
 
+platform::Error Unreadable(std::string_view path) {
+  return {"is missing or cannot be read", std::string(path), 0};
+}
+
+platform::Error Malformed(std::size_t line) { return {"is malformed", {}, static_cast<int>(line)}; }
+
 std::vector<std::string> SplitLines(std::span<const std::uint8_t> bytes) {
   std::vector<std::string> lines;
   std::string line;

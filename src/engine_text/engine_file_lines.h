@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/error.h"
+
 namespace tts::engine_files {
 
 // The file's bytes, or nullopt when it cannot be read.
@@ -18,6 +20,12 @@ std::optional<std::vector<std::uint8_t>> ReadFile(std::string_view path);
 // False when the bytes hold a control character other than tab, line feed,
 // carriage return and the end-of-file mark 26: a binary file.
 bool LooksLikeText(std::span<const std::uint8_t> bytes);
+
+// The failures every loader shares: the file cannot be read, or a line of it
+// (0: the file as a whole, binary or without one usable entry) is not what
+// the file holds.
+platform::Error Unreadable(std::string_view path);
+platform::Error Malformed(std::size_t line = 0);
 
 // The lines of a text (CR LF, LF or CR ends; a 26 ends the text).
 std::vector<std::string> SplitLines(std::span<const std::uint8_t> bytes);

@@ -25,10 +25,13 @@ std::string WithBackslash(std::string folder) {
 
 std::string Described(const std::string& path) { return "\"" + path + "\" (" + platform::NativePath(path) + ")"; }
 
-// "missing" when the file cannot be read, otherwise "malformed".
-std::string Problem(const std::string& path, const char* what) {
-  const char* state = platform::ReadWholeFile(path) ? " is malformed" : " is missing or cannot be read";
-  return std::string(what) + " " + Described(path) + state;
+// A loader's failure worded for the user, naming the file:
+// "the rules file "X" (native) is malformed"; the file and line stay.
+platform::Status Worded(platform::Status loaded, const char* what, const char* beforeCause) {
+  if (loaded) return loaded;
+  platform::Error error = loaded.error();
+  error.cause = std::string(what) + " " + Described(error.file) + beforeCause + error.cause;
+  return error;
 }
 
 }  // namespace
@@ -63,18 +66,16 @@ EngineFiles EngineFilesFromSettings() {
   return files;
 }
 
-std::string LoadEngineTextFiles(const EngineFiles& files) {
+platform::Status LoadEngineTextFiles(const EngineFiles& files) {
   ReleaseEngineTextFiles();
-  if (!LoadTranscriptionData(files.rules, files.exceptions)) {
-    if (NrlRuleCount() == 0) return Problem(files.rules, "the rules file");
-    return Problem(files.exceptions, "the exceptions file");
+  if (platform::Status loaded = LoadTranscriptionData(files.rules, files.exceptions); !loaded) {
+    return Worded(loaded, loaded.error().file == files.rules ? "the rules file" : "the exceptions file", " ");
   }
-  if (!LoadAbbreviations(files.abbreviations)) return Problem(files.abbreviations, "the abbreviations file");
-  if (!LoadProsody(files.prosody)) {
-    return "the prosody file " + Described(files.prosody) + ": " + LastProsodyError();
+  if (platform::Status loaded = LoadAbbreviations(files.abbreviations); !loaded) {
+    return Worded(loaded, "the abbreviations file", " ");
   }
-  if (!LoadDiphoneList(files.diphones)) return Problem(files.diphones, "the diphone list");
-  return {};
+  if (platform::Status loaded = LoadProsody(files.prosody); !loaded) return Worded(loaded, "the prosody file", ": ");
+  return Worded(LoadDiphoneList(files.diphones), "the diphone list", " ");
 }
 
 void ReleaseEngineTextFiles() {
@@ -108,11 +109,11 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 // A letter that starts a word with a consonant sound: nothing in the word
 // before it can be linked to it.
 bool StartsWithConsonant(char c) {
-  const char u = engine_chars::ToUpper(c);
+  const char u = engine_chars::Cp1252Upper(c);
   return engine_chars::IsConsonant(c) && u != 'H' && u != 'Y' && u != 'W';
 }
 
-bool IsLowerLetter(char c) { return engine_chars::IsWordLetter(c) && engine_chars::ToLower(c) == c; }
+bool IsLowerLetter(char c) { return engine_chars::IsWordLetter(c) && engine_chars::Cp1252Lower(c) == c; }
 
 // The period of "Sr." or "p." before a blank belongs to the abbreviation.
 bool EndsAbbreviation(std::string_view text, std::size_t period) {

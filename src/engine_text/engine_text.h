@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine_text/prosody.h"
+#include "platform/error.h"
 
 namespace tts {
 
@@ -26,9 +27,9 @@ EngineFiles EngineFilesFromSettings();
 EngineFiles EngineFilesIn(std::string folder, std::string base);
 
 // Loads every file in the engine's order (rules and exceptions, abbreviations,
-// prosody, diphone list), stopping at the first failure. Returns the empty
-// text on success, otherwise which file failed ("portug.pro: ...").
-std::string LoadEngineTextFiles(const EngineFiles& files);
+// prosody, diphone list), stopping at the first failure, whose cause names
+// the file as the user reads it ("the prosody file "X" (native): ...").
+platform::Status LoadEngineTextFiles(const EngineFiles& files);
 // Frees what LoadEngineTextFiles loaded.
 void ReleaseEngineTextFiles();
 

@@ -321,7 +321,7 @@ bool ReadMoneyAmount(std::string_view t, std::size_t i, const char* one, const c
   if (scaleStart > amount->end) {
     std::size_t scaleEnd = scaleStart;
     while (LetterAt(t, scaleEnd)) ++scaleEnd;
-    const std::string scale = LowerCase(t.substr(scaleStart, scaleEnd - scaleStart));
+    const std::string scale = Cp1252LowerCase(t.substr(scaleStart, scaleEnd - scaleStart));
     const bool mil = scale == "mil";
     if (mil || scale == "milh\xE3o" || scale == "milh\xF5" "es" || scale == "bilh\xE3o" || scale == "bilh\xF5" "es" ||
         scale == "trilh\xE3o" || scale == "trilh\xF5" "es") {
@@ -445,7 +445,7 @@ bool ReadCountedNumber(std::string_view t, std::size_t& pos, std::string& out) {
     while (LetterAt(t, wordEnd)) ++wordEnd;
     std::string_view noun = t.substr(afterSpace, wordEnd - afterSpace);
     // "2 mil pessoas", "3 milhões de pessoas": the noun after the scale word.
-    if (LowerCase(noun) == "mil" && IsAt(t, wordEnd, ' ')) {
+    if (Cp1252LowerCase(noun) == "mil" && IsAt(t, wordEnd, ' ')) {
       std::size_t nextEnd = wordEnd + 1;
       while (LetterAt(t, nextEnd)) ++nextEnd;
       noun = t.substr(wordEnd + 1, nextEnd - wordEnd - 1);

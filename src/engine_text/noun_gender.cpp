@@ -92,7 +92,7 @@ bool IsScaleWord(std::string_view word) {
 }  // namespace
 
 bool IsFeminineNoun(std::string_view word) {
-  const std::string w = LowerCase(word);
+  const std::string w = Cp1252LowerCase(word);
   for (const std::string& form : Singulars(w)) {
     const int gender = SingularGender(form);
     if (gender >= 0) return gender == 1;

@@ -7,6 +7,7 @@
 
 #include "engine_text/engine_characters.h"
 #include "engine_text/engine_file_lines.h"
+#include "platform/text_encoding.h"
 
 namespace tts {
 
@@ -37,11 +38,11 @@ class Word {
 };
 
 // Only a..z are converted for the comparison with a rule's letters.
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+using platform::AsciiUpper;
 
 bool IsLiquid(char c) { return c == 'L' || c == 'R' || c == 'l' || c == 'r'; }
 bool IsContinuant(char c) {
-  const char u = UpperAscii(c);
+  const char u = AsciiUpper(c);
   return u == 'L' || u == 'M' || u == 'N' || u == 'R' || u == 'Z';
 }
 bool IsFrontVowel(char c) {
@@ -57,14 +58,14 @@ bool IsBackVowel(char c) {
   }
 }
 bool IsFinal(char c) {
-  const char u = UpperAscii(c);
+  const char u = AsciiUpper(c);
   return u == 'N' || u == 'R' || u == 'S';
 }
 
 bool MatchFits(const Word& w, int p, const std::string& match) {
   for (std::size_t k = 0; k < match.size(); ++k) {
     const int i = p + static_cast<int>(k);
-    if (!w.Has(i) || UpperAscii(w.At(i)) != match[k]) return false;
+    if (!w.Has(i) || AsciiUpper(w.At(i)) != match[k]) return false;
   }
   return true;
 }
@@ -99,7 +100,7 @@ bool RightFits(const Word& w, int cursor, const std::string& right) {
         if (inside && (c == 'S' || c == 's')) ++cursor;
         break;
       default:
-        if (!inside || UpperAscii(c) != symbol) return false;
+        if (!inside || AsciiUpper(c) != symbol) return false;
         ++cursor;
         break;
     }
@@ -134,7 +135,7 @@ bool LeftFits(const Word& w, int cursor, const std::string& left) {
         --cursor;
         break;
       default:
-        if (!inside || UpperAscii(c) != symbol) return false;
+        if (!inside || AsciiUpper(c) != symbol) return false;
         --cursor;
         break;
     }
@@ -161,33 +162,35 @@ bool ParseRule(std::string_view line, NrlRule& rule) {
 
 }  // namespace
 
-bool LoadNrlRules(std::string_view path) {
+platform::Status LoadNrlRules(std::string_view path) {
   const auto bytes = engine_files::ReadFile(path);
   if (!bytes) {
     ReleaseNrlRules();
-    return false;
+    return engine_files::Unreadable(path);
   }
-  return LoadNrlRules(std::span<const std::uint8_t>(*bytes));
+  return LoadNrlRules(std::span<const std::uint8_t>(*bytes)).InFile(path);
 }
 
 // A line that is neither a comment, blank, nor a rule makes the file
 // malformed, as does a file without a single usable rule.
-bool LoadNrlRules(std::span<const std::uint8_t> fileBytes) {
+platform::Status LoadNrlRules(std::span<const std::uint8_t> fileBytes) {
   ReleaseNrlRules();
-  if (!engine_files::LooksLikeText(fileBytes)) return false;
+  if (!engine_files::LooksLikeText(fileBytes)) return engine_files::Malformed();
   RuleTable loaded;
-  for (const std::string& line : engine_files::SplitLines(fileBytes)) {
+  const std::vector<std::string> lines = engine_files::SplitLines(fileBytes);
+  for (std::size_t at = 0; at < lines.size(); ++at) {
+    const std::string& line = lines[at];
     if (engine_files::Trim(line).empty() || line.front() == ';') continue;
     NrlRule rule;
-    if (!ParseRule(line, rule)) return false;
+    if (!ParseRule(line, rule)) return engine_files::Malformed(at + 1);
     // An empty match would consume nothing; codes below 32 are never asked.
     if (rule.match.empty() || Byte(rule.match.front()) < 32) continue;
     loaded.lists[Byte(rule.match.front())].push_back(std::move(rule));
     ++loaded.count;
   }
-  if (loaded.count == 0) return false;
+  if (loaded.count == 0) return engine_files::Malformed();
   Table() = std::move(loaded);
-  return true;
+  return {};
 }
 
 void ReleaseNrlRules() {

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/error.h"
+
 namespace tts {
 
 inline constexpr std::size_t kMaxNrlContext = 5;
@@ -27,8 +29,8 @@ struct NrlRule {
 
 // Replaces the rule table with the file's rules. Rules with an empty match are
 // dropped. False when the file cannot be read.
-bool LoadNrlRules(std::string_view path);
-bool LoadNrlRules(std::span<const std::uint8_t> fileBytes);
+platform::Status LoadNrlRules(std::string_view path);
+platform::Status LoadNrlRules(std::span<const std::uint8_t> fileBytes);
 void ReleaseNrlRules();
 
 // Appends the phoneme lines of word (upper case) to out, ">" before the first

@@ -1,37 +1,20 @@
-// Numbers in words: cardinals by groups of three digits, ordinals digit by
-// digit, and the reading of a number in a text with its ordinal ending.
+// Numbers in words: cardinals from the shared number words joined the
+// engine's way, ordinals digit by digit, and the reading of a number in a
+// text with its ordinal ending.
 #include "engine_text/number_reading.h"
 
 #include <array>
 
 #include "engine_text/engine_characters.h"
+#include "language/cardinal_words.h"
 
 namespace tts {
 
 namespace {
 
 using engine_chars::IsDigit;
+using language::kNumberLimit;
 
-constexpr std::array<const char*, 10> kUnits = {
-    "zero", "um", "dois", "tr\xEAs", "quatro", "cinco", "seis", "sete", "oito", "nove",
-};
-constexpr std::array<const char*, 10> kTeens = {
-    "dez", "onze", "doze", "treze", "quatorze", "quinze", "dezesseis", "dezessete", "dezoito", "dezenove",
-};
-constexpr std::array<const char*, 10> kTens = {
-    "", "", "vinte", "trinta", "quarenta", "cinq\xFC" "enta", "sessenta", "setenta", "oitenta", "noventa",
-};
-constexpr std::array<const char*, 10> kHundreds = {
-    "", "cento", "duzentos", "trezentos", "quatrocentos", "quinhentos", "seiscentos", "setecentos",
-    "oitocentos", "novecentos",
-};
-// Trillions, billions, millions, thousands; each with its trailing space.
-constexpr std::array<const char*, 4> kScaleOne = {
-    "trilh\xE3o ", "bilh\xE3o ", "milh\xE3o ", "mil ",
-};
-constexpr std::array<const char*, 4> kScaleMore = {
-    "trilh\xF5" "es ", "bilh\xF5" "es ", "milh\xF5" "es ", "mil ",
-};
 constexpr std::array<const char*, 10> kOrdinalUnits = {
     "", "primeiro", "segundo", "terceiro", "quarto", "quinto", "sexto", "s\xE9timo", "oitavo", "nono",
 };
@@ -45,29 +28,6 @@ constexpr std::array<const char*, 10> kOrdinalHundreds = {
 };
 constexpr const char* kOrdinalThousand = "mil\xE9simo";
 constexpr const char* kDash = "tra\xE7o";
-
-// The words of a group of three digits (0..999).
-std::string GroupWords(unsigned group) {
-  if (group == 0) return {};
-  if (group == 100) return "cem";
-  const unsigned d1 = group / 100;
-  const unsigned d2 = group / 10 % 10;
-  const unsigned d3 = group % 10;
-  std::string out;
-  if (d1 != 0) {
-    out += kHundreds[d1];
-    if (d2 == 0 && d3 == 0) return out;
-    out += " e ";
-  }
-  if (d2 == 1) return out + kTeens[d3];
-  if (d2 != 0) {
-    out += kTens[d2];
-    if (d3 == 0) return out;
-    out += " e ";
-  }
-  if (d3 != 0) out += kUnits[d3];
-  return out;
-}
 
 std::string Trimmed(const std::string& text) {
   const std::size_t first = text.find_first_not_of(' ');
@@ -83,12 +43,7 @@ bool Follows(std::string_view text, std::size_t pos, std::string_view what) {
 
 std::string CardinalToWords(std::uint64_t value) {
   if (value == 0) return "zero";
-  value %= kNumberLimit;
-  std::array<unsigned, 5> groups{};
-  for (int g = 4; g >= 0; --g) {
-    groups[static_cast<std::size_t>(g)] = static_cast<unsigned>(value % 1000);
-    value /= 1000;
-  }
+  const language::DigitGroups groups = language::SplitIntoGroups(value % kNumberLimit);
   std::size_t lastWithWords = 0;
   for (std::size_t g = 0; g < groups.size(); ++g) {
     if (groups[g] != 0) lastWithWords = g;
@@ -103,10 +58,10 @@ std::string CardinalToWords(std::uint64_t value) {
     if (g == lastWithWords && earlierWords && (groups[g] < 100 || groups[g] % 100 == 0)) out += "e ";
     // A thousand is "mil", never "um mil" ("dois milhões e mil").
     if (g == 4) {
-      out += GroupWords(groups[g]);
+      out += language::GroupWords(groups[g]);
     } else {
-      if (!(g == 3 && groups[g] == 1)) out += GroupWords(groups[g]) + " ";
-      out += groups[g] == 1 ? kScaleOne[g] : kScaleMore[g];
+      if (!(g == 3 && groups[g] == 1)) out += language::GroupWords(groups[g]) + " ";
+      out += language::ScaleWord(g, groups[g] == 1);
     }
     earlierWords = true;
   }
@@ -142,7 +97,7 @@ std::string ReadNumberAt(std::string_view text, std::size_t& pos) {
   if (text.substr(pos, runEnd - pos).find('-') != std::string_view::npos) {
     std::string out;
     for (; pos < runEnd; ++pos) {
-      out += text[pos] == '-' ? std::string(" ") + kDash : std::string(" ") + kUnits[static_cast<std::size_t>(text[pos] - '0')];
+      out += text[pos] == '-' ? std::string(" ") + kDash : std::string(" ") + std::string(language::DigitWord(static_cast<unsigned>(text[pos] - '0')));
     }
     return out;
   }

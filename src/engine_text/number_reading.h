@@ -9,9 +9,6 @@
 
 namespace tts {
 
-// Values of 10^15 and more are outside the reader (at most 15 digits).
-inline constexpr std::uint64_t kNumberLimit = 1'000'000'000'000'000ULL;
-
 // "mil e duzentos e trinta e quatro"; a value with a scale word at its end
 // keeps that word's trailing space ("dois milhões ").
 std::string CardinalToWords(std::uint64_t value);

@@ -35,7 +35,6 @@ struct ProsodyState {
   std::vector<TProsodia> patterns;
   std::array<int, 10> levels{};
   int hertz = kDefaultHertz;
-  std::string lastError;
 };
 
 ProsodyState& State() {
@@ -54,10 +53,9 @@ constexpr const char* kDurationHeader = "[DURA\xC7\xC3O]";
 constexpr const char* kKeysHeader = "[CHAVES]";
 constexpr const char* kPatternsHeader = "[PROS\xD3" "DIA]";
 
-bool Fail(const std::string& message) {
-  State().lastError = message;
+platform::Error Fail(const std::string& message) {
   ShowEngineMessage(message);
-  return false;
+  return {message, {}, 0};
 }
 
 std::string Cut(std::string_view text, std::size_t limit) { return std::string(text.substr(0, limit)); }
@@ -94,9 +92,9 @@ bool IsContour(std::string_view contour) {
   return true;
 }
 
-bool LoadPatternSection(const std::vector<std::string_view>& section, ProsodyState& loaded) {
+platform::Status LoadPatternSection(const std::vector<std::string_view>& section, ProsodyState& loaded) {
   for (const std::string_view raw : section) {
-    const std::string line = UpperCase(raw);
+    const std::string line = Cp1252UpperCase(raw);
     if (line.starts_with("HERTZ=")) {
       if (!ParseInteger(std::string_view(line).substr(6), loaded.hertz)) {
         return Fail(kBadValue + std::string(raw));
@@ -126,7 +124,7 @@ bool LoadPatternSection(const std::vector<std::string_view>& section, ProsodySta
       if (loaded.patterns.size() < kMaxProsodyPatterns) loaded.patterns.push_back(std::move(pattern));
     }
   }
-  return true;
+  return {};
 }
 
 }  // namespace
@@ -251,14 +249,14 @@ std::string TimePhoneme(Timing& t, std::string_view line, const std::vector<std:
 
 }  // namespace
 
-bool LoadProsody(std::string_view path) {
+platform::Status LoadProsody(std::string_view path) {
   ResetProsodyForTests();
   const auto bytes = engine_files::ReadFile(path);
-  if (!bytes) return Fail(kNotFound);
-  return LoadProsody(std::span<const std::uint8_t>(*bytes));
+  if (!bytes) return platform::Status(Fail(kNotFound)).InFile(path);
+  return LoadProsody(std::span<const std::uint8_t>(*bytes)).InFile(path);
 }
 
-bool LoadProsody(std::span<const std::uint8_t> fileBytes) {
+platform::Status LoadProsody(std::span<const std::uint8_t> fileBytes) {
   ResetProsodyForTests();
   // A binary file has no sections to find.
   const std::vector<std::string> lines =
@@ -287,8 +285,8 @@ bool LoadProsody(std::span<const std::uint8_t> fileBytes) {
   for (const std::string_view line : section) {
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) return Fail(kBadKey + std::string(line));
-    TChave key{UpperCase(engine_files::Trim(line.substr(0, equals))),
-               Cut(UpperCase(engine_files::Trim(line.substr(equals + 1))), 2)};
+    TChave key{Cp1252UpperCase(engine_files::Trim(line.substr(0, equals))),
+               Cut(Cp1252UpperCase(engine_files::Trim(line.substr(equals + 1))), 2)};
     if (loaded.keys.size() < kMaxKeyWords) loaded.keys.push_back(std::move(key));
   }
   std::stable_sort(loaded.keys.begin(), loaded.keys.end(),
@@ -296,14 +294,14 @@ bool LoadProsody(std::span<const std::uint8_t> fileBytes) {
 
   section.clear();
   if (!SectionLines(lines, kPatternsHeader, section)) return Fail(kNoPatterns);
-  if (!LoadPatternSection(section, loaded)) return false;
+  if (platform::Status patterns = LoadPatternSection(section, loaded); !patterns) return patterns;
 
   State() = std::move(loaded);
-  return true;
+  return {};
 }
 
 std::string KeyClass(std::string_view word) {
-  const std::string key = UpperCase(word);
+  const std::string key = Cp1252UpperCase(word);
   const auto& keys = State().keys;
   std::size_t low = 0;
   std::size_t high = keys.size();
@@ -437,7 +435,6 @@ const std::array<int, 10>& ContourLevels() { return State().levels; }
 const std::vector<DurationEntry>& Durations() { return State().durations; }
 const std::vector<TChave>& KeyWords() { return State().keys; }
 const std::vector<TProsodia>& ProsodyPatterns() { return State().patterns; }
-const std::string& LastProsodyError() { return State().lastError; }
 
 void ResetProsodyForTests() { State() = ProsodyState{}; }
 

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/error.h"
+
 namespace tts {
 
 inline constexpr std::size_t kMaxDurations = 100;
@@ -39,9 +41,10 @@ struct TProsodia {
 };
 
 // Loads the three sections of the prosody file. Every failure shows its
-// message in the platform's message box (and speaks it) and returns false.
-bool LoadProsody(std::string_view path);
-bool LoadProsody(std::span<const std::uint8_t> fileBytes);
+// message in the platform's message box (and speaks it) and returns it as the
+// failure's cause.
+platform::Status LoadProsody(std::string_view path);
+platform::Status LoadProsody(std::span<const std::uint8_t> fileBytes);
 
 // The token list of a normalised text.
 std::vector<std::string> Tokenize(std::string_view text);
@@ -93,8 +96,6 @@ std::vector<std::string> ComputeTimings(const std::vector<std::string>& phonemes
 // The duration of a phoneme name in milliseconds; 100 when not listed.
 int DurationOf(std::string_view name);
 
-// The message of the last failed LoadProsody (empty after a good one).
-const std::string& LastProsodyError();
 
 // Inspection and reset, for tests.
 int Hertz();

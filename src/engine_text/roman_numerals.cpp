@@ -25,8 +25,8 @@ std::string PreviousWord(std::string_view t, std::size_t pos, bool& capitalised)
   const std::size_t end = i;
   while (i > 0 && IsWordLetter(t[i - 1])) --i;
   const std::string_view word = t.substr(i, end - i);
-  capitalised = !period && word.size() >= 2 && ToUpper(word[0]) == word[0] && ToLower(word[1]) == word[1];
-  return LowerCase(word);
+  capitalised = !period && word.size() >= 2 && Cp1252Upper(word[0]) == word[0] && Cp1252Lower(word[1]) == word[1];
+  return Cp1252LowerCase(word);
 }
 
 // Centuries, monarchs and popes: ordinals up to ten, then cardinals.

@@ -20,14 +20,14 @@ bool IsAddressCharacter(char c) {
 
 bool KnownDomain(std::string_view label) {
   static const std::string_view kDomains[] = {"com", "br", "org", "net", "gov", "edu", "io", "pt", "info", "app"};
-  const std::string lower = LowerCase(label);
+  const std::string lower = Cp1252LowerCase(label);
   return std::find(std::begin(kDomains), std::end(kDomains), lower) != std::end(kDomains);
 }
 
 // A label of an address: a pronounceable word as it is, "www" and words
 // without vowels letter by letter, digits one by one.
 std::string AddressLabel(std::string_view label) {
-  const std::string lower = LowerCase(label);
+  const std::string lower = Cp1252LowerCase(label);
   bool vowel = false;
   for (const char c : lower) vowel = vowel || IsVowel(c);
   if (lower == "www") return "d\xE1" "bliu d\xE1" "bliu d\xE1" "bliu";
@@ -49,7 +49,7 @@ bool ReadAddress(std::string_view t, std::size_t& pos, std::string& out) {
     --end;
   }
   std::string_view address = t.substr(pos, end - pos);
-  const std::string lower = LowerCase(address);
+  const std::string lower = Cp1252LowerCase(address);
   std::size_t start = 0;
   if (lower.starts_with("https://")) start = 8;
   else if (lower.starts_with("http://")) start = 7;

@@ -70,39 +70,40 @@ std::string MarkedAbbreviation(std::string_view text, std::size_t end, std::stri
 
 }  // namespace
 
-bool LoadAbbreviations(std::string_view path) {
+platform::Status LoadAbbreviations(std::string_view path) {
   const auto bytes = engine_files::ReadFile(path);
   if (!bytes) {
     State().abbreviations.clear();
-    return false;
+    return engine_files::Unreadable(path);
   }
-  return LoadAbbreviations(std::span<const std::uint8_t>(*bytes));
+  return LoadAbbreviations(std::span<const std::uint8_t>(*bytes)).InFile(path);
 }
 
 // A line without "=" or with an empty key, a file without entries or with
 // control bytes is not an abbreviation file: the load fails, the table empty.
-bool LoadAbbreviations(std::span<const std::uint8_t> fileBytes) {
+platform::Status LoadAbbreviations(std::span<const std::uint8_t> fileBytes) {
   std::vector<Abbreviation>& table = State().abbreviations;
   table.clear();
-  if (!engine_files::LooksLikeText(fileBytes)) return false;
+  if (!engine_files::LooksLikeText(fileBytes)) return engine_files::Malformed();
   std::vector<Abbreviation> loaded;
-  for (const std::string& raw : engine_files::SplitLines(fileBytes)) {
-    const std::string_view line = engine_files::Trim(raw);
+  const std::vector<std::string> lines = engine_files::SplitLines(fileBytes);
+  for (std::size_t at = 0; at < lines.size(); ++at) {
+    const std::string_view line = engine_files::Trim(lines[at]);
     if (line.empty() || line.front() == ';') continue;
     const std::size_t equals = line.find('=');
-    if (equals == std::string_view::npos) return false;
-    Abbreviation entry{UpperCase(engine_files::Trim(line.substr(0, equals))),
+    if (equals == std::string_view::npos) return engine_files::Malformed(at + 1);
+    Abbreviation entry{Cp1252UpperCase(engine_files::Trim(line.substr(0, equals))),
                        std::string(engine_files::Trim(line.substr(equals + 1)))};
-    if (entry.key.empty()) return false;
+    if (entry.key.empty()) return engine_files::Malformed(at + 1);
     if (loaded.size() < kMaxAbbreviations) loaded.push_back(std::move(entry));
   }
-  if (loaded.empty()) return false;
+  if (loaded.empty()) return engine_files::Malformed();
   table = std::move(loaded);
-  return true;
+  return {};
 }
 
 std::string FindAbbreviation(std::string_view word) {
-  const std::string key = UpperCase(word);
+  const std::string key = Cp1252UpperCase(word);
   for (const Abbreviation& entry : State().abbreviations) {
     if (entry.key == key) return entry.expansion;
   }
@@ -111,6 +112,8 @@ std::string FindAbbreviation(std::string_view word) {
 
 std::string SymbolName(char c) {
   int code = Byte(c);
+  // 224..252 read with the names of 192..220, a fold of the table's codes
+  // rather than a letter case: ÷ is read as ×.
   if (code >= 224 && code <= 252) code -= 32;
   if (code < kFirstNamed || code >= kFirstNamed + static_cast<int>(kSymbolNames.size())) return {};
   return kSymbolNames[static_cast<std::size_t>(code - kFirstNamed)];

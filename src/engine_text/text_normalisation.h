@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/error.h"
+
 namespace tts {
 
 inline constexpr std::size_t kMaxAbbreviations = 2000;
@@ -26,8 +28,8 @@ struct Abbreviation {
 // Replaces the abbreviation table with the file's entries ("KEY=expansion"
 // lines; ";" comments). False when the file cannot be read (the table is then
 // empty).
-bool LoadAbbreviations(std::string_view path);
-bool LoadAbbreviations(std::span<const std::uint8_t> fileBytes);
+platform::Status LoadAbbreviations(std::string_view path);
+platform::Status LoadAbbreviations(std::span<const std::uint8_t> fileBytes);
 
 // The normalised text of a line.
 std::string NormalizeText(std::string_view text);

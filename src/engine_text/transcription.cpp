@@ -29,25 +29,27 @@ TranscriptionState& State() {
 // Lines of "WORD=REPLACEMENT", optionally "|" and ignored text. A line
 // without "=", with an empty word or an empty replacement, or a file without
 // entries or with control bytes is malformed.
-bool LoadExceptions(std::span<const std::uint8_t> fileBytes) {
-  if (!engine_files::LooksLikeText(fileBytes)) return false;
+platform::Status LoadExceptions(std::span<const std::uint8_t> fileBytes) {
+  if (!engine_files::LooksLikeText(fileBytes)) return engine_files::Malformed();
   std::vector<EngineException> loaded;
-  for (std::string line : engine_files::SplitLines(fileBytes)) {
+  const std::vector<std::string> lines = engine_files::SplitLines(fileBytes);
+  for (std::size_t at = 0; at < lines.size(); ++at) {
+    std::string line = lines[at];
     if (line.size() > kMaxEngineExceptionLine) line.resize(kMaxEngineExceptionLine);
     if (engine_files::Trim(line).empty()) continue;
     const std::size_t equals = line.find('=');
-    if (equals == std::string::npos) return false;
-    line = UpperCase(line) + "|=|";
+    if (equals == std::string::npos) return engine_files::Malformed(at + 1);
+    line = Cp1252UpperCase(line) + "|=|";
     const std::size_t bar = line.find('|', equals + 1);
     EngineException entry{line.substr(0, equals), line.substr(equals + 1, bar - equals - 1)};
-    if (entry.word.empty() || entry.replacement.empty()) return false;
+    if (entry.word.empty() || entry.replacement.empty()) return engine_files::Malformed(at + 1);
     if (loaded.size() < kMaxEngineExceptions) loaded.push_back(std::move(entry));
   }
-  if (loaded.empty()) return false;
+  if (loaded.empty()) return engine_files::Malformed();
   std::stable_sort(loaded.begin(), loaded.end(),
                    [](const EngineException& a, const EngineException& b) { return a.word < b.word; });
   State().exceptions = std::move(loaded);
-  return true;
+  return {};
 }
 
 const EngineException* FindException(std::string_view word) {
@@ -72,16 +74,19 @@ bool BeginsWithVowel(std::string_view phoneme) {
 
 }  // namespace
 
-bool LoadTranscriptionData(std::string_view nrlPath, std::string_view exceptionPath) {
+platform::Status LoadTranscriptionData(std::string_view nrlPath, std::string_view exceptionPath) {
   State().exceptions.clear();
-  if (!LoadNrlRules(nrlPath)) return false;
+  if (platform::Status rules = LoadNrlRules(nrlPath); !rules) return rules;
   const auto bytes = engine_files::ReadFile(exceptionPath);
-  return bytes && LoadExceptions(*bytes);
+  if (!bytes) return engine_files::Unreadable(exceptionPath);
+  return LoadExceptions(*bytes).InFile(exceptionPath);
 }
 
-bool LoadTranscriptionData(std::span<const std::uint8_t> nrlBytes, std::span<const std::uint8_t> exceptionBytes) {
+platform::Status LoadTranscriptionData(std::span<const std::uint8_t> nrlBytes,
+                                       std::span<const std::uint8_t> exceptionBytes) {
   State().exceptions.clear();
-  return LoadNrlRules(nrlBytes) && LoadExceptions(exceptionBytes);
+  if (platform::Status rules = LoadNrlRules(nrlBytes); !rules) return rules;
+  return LoadExceptions(exceptionBytes);
 }
 
 void ReleaseTranscriptionData() { ReleaseNrlRules(); }
@@ -121,7 +126,7 @@ std::vector<std::string> Transcribe(const std::vector<std::string>& codedTokens)
 void TranscribeTokens(const std::vector<std::string>& codedTokens, std::vector<std::string>& out) {
   for (const std::string& line : codedTokens) {
     out.push_back(";" + line);
-    std::string w = line.size() > 4 ? UpperCase(std::string_view(line).substr(4)) : std::string();
+    std::string w = line.size() > 4 ? Cp1252UpperCase(std::string_view(line).substr(4)) : std::string();
     if (w.empty()) {
       out.emplace_back("__");
       out.emplace_back();

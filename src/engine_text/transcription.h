@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/error.h"
+
 namespace tts {
 
 inline constexpr std::size_t kMaxEngineExceptions = 15000;
@@ -23,9 +25,10 @@ struct EngineException {
 
 // Empties the exceptions, loads the rules, then (only when that worked) the
 // exceptions. False when either file cannot be read.
-bool LoadTranscriptionData(std::string_view nrlPath, std::string_view exceptionPath);
+platform::Status LoadTranscriptionData(std::string_view nrlPath, std::string_view exceptionPath);
 // The same from the files' bytes.
-bool LoadTranscriptionData(std::span<const std::uint8_t> nrlBytes, std::span<const std::uint8_t> exceptionBytes);
+platform::Status LoadTranscriptionData(std::span<const std::uint8_t> nrlBytes,
+                                       std::span<const std::uint8_t> exceptionBytes);
 // Frees the rules (the exceptions stay until the next load).
 void ReleaseTranscriptionData();
 

@@ -36,7 +36,7 @@ enum class Scan {
 }  // namespace
 
 int FindStressPosition(std::string_view input) {
-  const std::string word = engine_chars::LowerCase(input);
+  const std::string word = engine_chars::Cp1252LowerCase(input);
   const int n = static_cast<int>(word.size());
   bool plainVowel = false;
   for (int p = n; p >= 1; --p) {

@@ -26,7 +26,4 @@ constexpr bool IsFrontVowel(char c) { return c == 'E' || c == 'I' || c == 'e' ||
 constexpr bool IsBackVowel(char c) { return c == 'A' || c == 'O' || c == 'a' || c == 'o'; }
 constexpr bool IsGOrQ(char c) { return c == 'g' || c == 'q'; }
 
-constexpr char ToUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-constexpr char ToLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 }  // namespace tts::letters

@@ -6,12 +6,16 @@
 #include <array>
 
 #include "letter_to_sound/letter_classes.h"
+#include "platform/text_encoding.h"
 
 namespace tts {
 
 namespace {
 
 using namespace letters;
+// The rules' letters are ASCII: accented letters keep their case.
+using platform::AsciiLower;
+using platform::AsciiUpper;
 
 // What each character 128..255 becomes in the internal notation; empty when
 // the character has no reading (it then becomes the code-1 word).
@@ -83,12 +87,12 @@ bool NextWord(std::string_view text, std::size_t& pos, Word& word) {
   while (pos < text.size() && text[pos] == ' ') ++pos;
   if (pos >= text.size()) return false;
   word = Word{};
-  const char first = ToLower(text[pos++]);
+  const char first = AsciiLower(text[pos++]);
   word.text.push_back(first);
   if (!IsLetter(first)) return true;
   if (IsVowel(first)) ++word.vowels;
   while (pos < text.size() && IsWordChar(text[pos])) {
-    const char c = ToLower(text[pos++]);
+    const char c = AsciiLower(text[pos++]);
     // Characters beyond the word buffer are read and dropped.
     if (word.text.size() >= kMaxWordLength) continue;
     word.text.push_back(c);
@@ -174,7 +178,7 @@ void MarkStressedVowel(Word& w) {
         break;
     }
   }
-  if (stress != 0) w.SetAt(stress, ToUpper(w.At(stress)));
+  if (stress != 0) w.SetAt(stress, AsciiUpper(w.At(stress)));
 }
 
 bool IsSpelledWord(const Word& w) {
@@ -191,7 +195,7 @@ bool IsVowelOrAccent(char c) { return IsVowel(c) || IsAccentMark(c); }
 bool MatchesAt(const Word& w, int p, std::string_view match) {
   for (std::size_t k = 0; k < match.size(); ++k) {
     const int i = p + static_cast<int>(k);
-    if (!w.Has(i) || ToUpper(w.At(i)) != match[k]) return false;
+    if (!w.Has(i) || AsciiUpper(w.At(i)) != match[k]) return false;
   }
   return true;
 }
@@ -226,7 +230,7 @@ bool RightContextHolds(const Word& w, int cursor, std::string_view right) {
         if (c == 's') ++cursor;
         break;
       default:
-        if (!w.Has(cursor) || ToUpper(c) != symbol) return false;
+        if (!w.Has(cursor) || AsciiUpper(c) != symbol) return false;
         ++cursor;
         break;
     }
@@ -270,7 +274,7 @@ bool LeftContextHolds(const Word& w, int cursor, std::string_view left) {
         --cursor;
         break;
       default:
-        if (!w.Has(cursor) || ToUpper(c) != symbol) return false;
+        if (!w.Has(cursor) || AsciiUpper(c) != symbol) return false;
         --cursor;
         break;
     }
@@ -283,7 +287,7 @@ void TranslateWord(const Word& w, std::string& out) {
   const int n = w.Length();
   int p = 1;
   while (p <= n) {
-    const char c = ToUpper(w.At(p));
+    const char c = AsciiUpper(w.At(p));
     std::string piece = " /_";
     piece += c;
     int advance = 1;
@@ -299,7 +303,7 @@ void TranslateWord(const Word& w, std::string& out) {
     if (IsUpperVowel(w.At(p))) {
       for (char& o : piece) {
         if (IsLowerVowel(o)) {
-          o = ToUpper(o);
+          o = AsciiUpper(o);
           break;
         }
       }

@@ -409,7 +409,6 @@ class OutputFile {
   int WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes);
   // Puts the file in place (a stream: flushes it). 0 or an error number.
   int Commit();
-  const std::string& Path() const { return target_; }
 
  private:
   OutputFile() = default;

@@ -6,6 +6,7 @@
 
 #include "platform/native_fs.h"
 #include "platform/platform.h"
+#include "platform/text_encoding.h"
 
 namespace platform {
 
@@ -15,9 +16,7 @@ namespace {
 bool EndsWithNoCase(const std::string& text, const std::string& suffix) {
   if (text.size() < suffix.size()) return false;
   for (std::size_t i = 0; i < suffix.size(); ++i) {
-    char a = text[text.size() - suffix.size() + i];
-    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a + 32);
-    if (a != suffix[i]) return false;
+    if (AsciiLower(text[text.size() - suffix.size() + i]) != suffix[i]) return false;
   }
   return true;
 }
@@ -49,8 +48,7 @@ void* LoadSharedLibrary(const std::string& name) {
     std::size_t slash = stem.rfind('/');
     std::string folder = slash == std::string::npos ? std::string() : stem.substr(0, slash + 1);
     std::string base = slash == std::string::npos ? stem : stem.substr(slash + 1);
-    std::string lower;
-    for (char c : base) lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    const std::string lower = AsciiLowerCase(base);
     candidates.push_back(folder + "lib" + lower + ".so");
     candidates.push_back(folder + lower + ".so");
   }

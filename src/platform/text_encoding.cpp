@@ -137,26 +137,32 @@ bool Utf8FitsCp1252(std::string_view utf8) {
   return true;
 }
 
-std::uint8_t Cp1252Lower(std::uint8_t byte) {
-  if (byte >= 'A' && byte <= 'Z') return static_cast<std::uint8_t>(byte + 32);
-  if (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7) return static_cast<std::uint8_t>(byte + 32);
-  switch (byte) {
-    case 0x8A: return 0x9A;  // Š
-    case 0x8C: return 0x9C;  // Œ
-    case 0x8E: return 0x9E;  // Ž
-    case 0x9F: return 0xFF;  // Ÿ
-    default: return byte;
-  }
+namespace {
+
+template <char (*Convert)(char)>
+std::string Converted(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = Convert(c);
+  return out;
 }
 
-bool Cp1252EqualNoCase(std::string_view a, std::string_view b) {
+template <char (*Convert)(char)>
+bool EqualAfter(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Cp1252Lower(static_cast<std::uint8_t>(a[i])) != Cp1252Lower(static_cast<std::uint8_t>(b[i]))) {
-      return false;
-    }
+    if (Convert(a[i]) != Convert(b[i])) return false;
   }
   return true;
 }
+
+}  // namespace
+
+std::string AsciiLowerCase(std::string_view text) { return Converted<AsciiLower>(text); }
+std::string AsciiUpperCase(std::string_view text) { return Converted<AsciiUpper>(text); }
+std::string Cp1252LowerCase(std::string_view text) { return Converted<Cp1252Lower>(text); }
+std::string Cp1252UpperCase(std::string_view text) { return Converted<Cp1252Upper>(text); }
+
+bool AsciiEqualNoCase(std::string_view a, std::string_view b) { return EqualAfter<AsciiLower>(a, b); }
+bool Cp1252EqualNoCase(std::string_view a, std::string_view b) { return EqualAfter<Cp1252Lower>(a, b); }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include "console/pump.h"
 #include "letter_to_sound/letter_to_sound.h"
 #include "platform/platform.h"
+#include "platform/text_encoding.h"
 #include "sound/speech_prompts.h"
 #include "sound/wav_output.h"
 
@@ -15,7 +16,6 @@ namespace recorded {
 namespace {
 
 constexpr std::uint32_t kRate = 11025;
-constexpr std::size_t kProfileBuffer = kMaxFolderLength + 1;
 
 // Pauses of the punctuation tokens, in samples.
 constexpr std::size_t kPauseComma = 4000;
@@ -38,7 +38,7 @@ struct DiphoneSynthState {
   bool spellPunctuation = false;
   std::uint32_t noise = 0x9E3779B9u;
   std::vector<SynthEvent>* trace = nullptr;
-  std::string startError;
+  platform::Status startStatus;  // the last start's failure, where it was met
   bool ready = false;
 };
 
@@ -210,9 +210,7 @@ const DiphoneRecord* FindRecord(const std::string& key) {
 
 bool FindDiphone(std::string key, int level, double share) {
   DiphoneSynthState& s = S();
-  for (char& c : key) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
+  key = platform::AsciiUpperCase(key);
   const DiphoneRecord* record = FindRecord(key);
   if (record == nullptr) return false;
   const std::int64_t length = record->length;
@@ -237,11 +235,7 @@ std::uint32_t FindWavData(platform::InputFile& file) {
   std::array<std::uint8_t, 20> head{};
   if (file.Read(head) != head.size()) return 0;
   const auto tagIs = [](std::span<const std::uint8_t> at, std::string_view tag) {
-    for (std::size_t i = 0; i < 4; ++i) {
-      const auto upper = [](std::uint8_t c) { return c >= 'a' && c <= 'z' ? c - 32 : c; };
-      if (upper(at[i]) != upper(static_cast<std::uint8_t>(tag[i]))) return false;
-    }
-    return true;
+    return platform::AsciiEqualNoCase(std::string_view(reinterpret_cast<const char*>(at.data()), 4), tag);
   };
   const std::span<const std::uint8_t> bytes(head);
   if (!tagIs(bytes.subspan(0, 4), "RIFF") || !tagIs(bytes.subspan(12, 4), "fmt ")) return 0;
@@ -467,76 +461,81 @@ void ResetDiphoneSynthForTests() {
   DiphoneSynthStartUp();
 }
 
-bool LoadDiphoneVoice() {
+std::string LettersFolderSetting(std::size_t bufferSize) {
+  return platform::GetProfileString("TRADUTOR", "DIRLETRAS", "c:\\quiral\\som\\letras", "TALIRA.INI", bufferSize);
+}
+
+std::string DiphoneFolderSetting(std::size_t bufferSize) {
+  return platform::GetProfileString("TRADUTOR", "DIRDIFONES", "c:\\quiral\\som\\difones", "TALIRA.INI",
+                                    bufferSize);
+}
+
+platform::Status LoadDiphoneVoice() {
   DiphoneSynthState& s = S();
   s.index.clear();
   s.sampleFile.reset();
-  s.lettersFolder = platform::GetProfileString("TRADUTOR", "DIRLETRAS", "c:\\quiral\\som\\letras",
-                                               "TALIRA.INI", kProfileBuffer);
+  s.lettersFolder = LettersFolderSetting();
   if (!platform::FolderExists(s.lettersFolder)) {
-    s.startError = "the letters folder does not exist: " + Located(s.lettersFolder);
-    return false;
+    return platform::Error{"the letters folder does not exist: " + Located(s.lettersFolder), s.lettersFolder, 0};
   }
   s.lettersFolder = WithBackslash(s.lettersFolder);
-  s.diphoneFolder = platform::GetProfileString("TRADUTOR", "DIRDIFONES", "c:\\quiral\\som\\difones",
-                                               "TALIRA.INI", kProfileBuffer);
+  s.diphoneFolder = DiphoneFolderSetting();
   if (!platform::FolderExists(s.diphoneFolder)) {
-    s.startError = "the diphone folder does not exist: " + Located(s.diphoneFolder);
-    return false;
+    return platform::Error{"the diphone folder does not exist: " + Located(s.diphoneFolder), s.diphoneFolder, 0};
   }
   s.diphoneFolder = WithBackslash(s.diphoneFolder);
   const std::string indexPath = s.diphoneFolder + s.databaseName + ".IND";
   const std::optional<std::vector<std::uint8_t>> indexBytes = platform::ReadWholeFile(indexPath);
-  if (!indexBytes) {
-    s.startError = "cannot read " + Located(indexPath);
-    return false;
-  }
+  if (!indexBytes) return platform::Error{"cannot read " + Located(indexPath), indexPath, 0};
   // An empty or cut index would leave every text almost silent: a damaged
   // voice is a voice that cannot start.
   if (indexBytes->size() < kDiphoneRecordSize || indexBytes->size() % kDiphoneRecordSize != 0) {
-    s.startError = "the diphone index " + Located(indexPath) + " is damaged: " +
-                   std::to_string(indexBytes->size()) + " bytes, not a whole number of " +
-                   std::to_string(kDiphoneRecordSize) + "-byte records";
-    return false;
+    return platform::Error{"the diphone index " + Located(indexPath) + " is damaged: " +
+                               std::to_string(indexBytes->size()) + " bytes, not a whole number of " +
+                               std::to_string(kDiphoneRecordSize) + "-byte records",
+                           indexPath, 0};
   }
   s.index = ParseDiphoneIndex(*indexBytes);
   const std::string samplePath = s.diphoneFolder + s.databaseName + ".DIF";
   s.sampleFile = platform::InputFile::Open(samplePath);
   if (!s.sampleFile) {
     s.index.clear();
-    s.startError = "cannot open " + Located(samplePath);
-    return false;
+    return platform::Error{"cannot open " + Located(samplePath), samplePath, 0};
   }
   const std::uint64_t sampleBytes = s.sampleFile->Size();
   for (std::size_t i = 0; i < s.index.size(); ++i) {
     const DiphoneRecord& record = s.index[i];
     if (static_cast<std::uint64_t>(record.offset) + record.length > sampleBytes) {
-      s.startError = "the diphone index " + Located(indexPath) + " is damaged: record " + std::to_string(i + 1) +
-                     " (" + record.name + ") points past the end of " + Located(samplePath);
+      // The record's number stands for the line of the index.
+      platform::Error damaged{"the diphone index " + Located(indexPath) + " is damaged: record " +
+                                  std::to_string(i + 1) + " (" + record.name + ") points past the end of " +
+                                  Located(samplePath),
+                              indexPath, static_cast<int>(i + 1)};
       s.index.clear();
       s.sampleFile.reset();
-      return false;
+      return damaged;
     }
   }
-  return true;
+  return {};
 }
 
 int StartDiphoneSynth() {
   DiphoneSynthState& s = S();
-  s.startError.clear();
+  s.startStatus = {};
   if (s.databaseName.empty()) {
-    s.startError = "no voice database name (key DIFONES of section SINTETIZADOR)";
+    s.startStatus = platform::Error{"no voice database name (key DIFONES of section SINTETIZADOR)", {}, 0};
     return 1;
   }
-  if (!LoadDiphoneVoice()) return 1;
+  s.startStatus = LoadDiphoneVoice();
+  if (!s.startStatus) return 1;
   const std::string rules = s.diphoneFolder + "regras.rgr";
   if (!tts::LoadLetterRules(rules)) {
-    s.startError = "cannot read the letter rules " + Located(rules);
+    s.startStatus = platform::Error{"cannot read the letter rules " + Located(rules), rules, 0};
     return 2;
   }
   const std::string exceptions = s.diphoneFolder + "portug.exc";
   if (!tts::LoadWordExceptions(exceptions)) {
-    s.startError = "cannot read the word exceptions " + Located(exceptions);
+    s.startStatus = platform::Error{"cannot read the word exceptions " + Located(exceptions), exceptions, 0};
     return 2;
   }
   EnsureBuffer();
@@ -556,7 +555,7 @@ void StopDiphoneSynth() {
 }
 
 bool DiphoneSynthReady() { return S().ready; }
-const std::string& DiphoneStartError() { return S().startError; }
+const platform::Status& DiphoneStartStatus() { return S().startStatus; }
 
 // ---- settings -------------------------------------------------------------------------------------
 void SetDiphoneTiming(std::int32_t cut, std::int32_t minimum, std::int32_t wordGap,
@@ -573,8 +572,6 @@ DiphoneTiming CurrentDiphoneTiming() { return S().timing; }
 
 void SetDiphoneDatabaseName(std::string_view name) { S().databaseName = Cut(name, kDatabaseNameMax); }
 const std::string& DiphoneDatabaseName() { return S().databaseName; }
-const std::string& DiphoneLettersFolder() { return S().lettersFolder; }
-const std::string& DiphoneFolder() { return S().diphoneFolder; }
 std::size_t DiphoneRecordCount() { return S().index.size(); }
 
 void SetSynthTrace(std::vector<SynthEvent>* trace) { S().trace = trace; }

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/error.h"
+
 namespace recorded {
 
 inline constexpr std::size_t kDiphoneRecordSize = 15;
@@ -57,11 +59,12 @@ int StartDiphoneSynth();
 // Releases the buffer, the letter rules, the sample file and the index.
 void StopDiphoneSynth();
 bool DiphoneSynthReady();
-// What went wrong at the last start (a folder or file named), empty after success.
-const std::string& DiphoneStartError();
+// How the last start ended: success, or what went wrong (its cause naming
+// the folder or file, which the error also carries).
+const platform::Status& DiphoneStartStatus();
 
 // Reads the folders from the settings and opens the database files.
-bool LoadDiphoneVoice();
+platform::Status LoadDiphoneVoice();
 
 // ---- settings -------------------------------------------------------------------
 // Cut, minimum and word gap in samples (negative values count as 0, a word gap
@@ -80,9 +83,14 @@ DiphoneTiming CurrentDiphoneTiming();
 void SetDiphoneDatabaseName(std::string_view name);
 const std::string& DiphoneDatabaseName();
 
-// The folders read by LoadDiphoneVoice, each ending with a backslash.
-const std::string& DiphoneLettersFolder();
-const std::string& DiphoneFolder();
+// The suite's folders as the settings file "TALIRA.INI" gives them (section
+// "TRADUTOR", no backslash added), read into a buffer of bufferSize bytes:
+// "DIRLETRAS", the recorded letters and number pieces, and "DIRDIFONES", the
+// voice database and the letter rules. The synthesizer reads them with
+// kMaxFolderLength + 1, the speech start-up with the 255 of its settings.
+std::string LettersFolderSetting(std::size_t bufferSize = kMaxFolderLength + 1);
+std::string DiphoneFolderSetting(std::size_t bufferSize = kMaxFolderLength + 1);
+
 std::size_t DiphoneRecordCount();
 
 // ---- speaking -------------------------------------------------------------------

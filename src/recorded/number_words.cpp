@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "language/cardinal_words.h"
 #include "platform/platform.h"
 #include "sound/speech_prompts.h"
 #include "sound/speech_state.h"
@@ -13,81 +14,36 @@ namespace recorded {
 
 namespace {
 
-constexpr std::array<const char*, 10> kUnits = {"zero", "um",   "dois", "tres", "quatro",
-                                                "cinco", "seis", "sete", "oito", "nove"};
-constexpr std::array<const char*, 10> kTeens = {"dez",      "onze",      "doze",      "treze",
-                                                "quatorze", "quinze",    "dezesseis", "dezessete",
-                                                "dezoito",  "dezenove"};
-constexpr std::array<const char*, 10> kTens = {"",         "",          "vinte",    "trinta",
-                                               "quarenta", "cinquenta", "sessenta", "setenta",
-                                               "oitenta",  "noventa"};
-constexpr std::array<const char*, 10> kHundreds = {
-    "cem",        "cento",      "duzentos",   "trezentos",  "quatrocentos",
-    "quinhentos", "seiscentos", "setecentos", "oitocentos", "novecentos"};
-
-struct ScaleWords {
-  const char* singular;
-  const char* plural;
-};
-// Groups 0..3 of the fifteen digits: 10^12, 10^9, 10^6, 10^3 (cp1252 ã, õ).
-constexpr std::array<ScaleWords, 4> kScales = {{{"trilh\xE3o ", "trilh\xF5" "es "},
-                                                {"bilh\xE3o ", "bilh\xF5" "es "},
-                                                {"milh\xE3o ", "milh\xF5" "es "},
-                                                {"mil ", "mil "}}};
-
 constexpr std::size_t kPieceNameLength = 8;
 constexpr std::size_t kPieceHeader = 44;
 
-int Digit(char c) { return c - '0'; }
-
-// The words of one group of three digits.
-std::string GroupWords(std::string_view g) {
-  if (g == "000") return {};
-  if (g == "100") return "cem";
-  const char h = g[0], t = g[1], u = g[2];
-  std::string words;
-  if (h != '0') {
-    words = kHundreds[static_cast<std::size_t>(Digit(h))];
-    if (t == '0' && u == '0') return words;
-    words += " e ";
-  }
-  if (t == '1') return words + kTeens[static_cast<std::size_t>(Digit(u))];
-  if (t != '0') {
-    words += kTens[static_cast<std::size_t>(Digit(t))];
-    if (u == '0') return words;
-    words += " e ";
-  }
-  if (u != '0') words += kUnits[static_cast<std::size_t>(Digit(u))];
-  return words;
-}
-
+// The words of a magnitude: the groups joined by "e" before the last one,
+// each group above the units with its scale word and a trailing space.
 std::string MagnitudeToWords(std::uint64_t n) {
   if (n == 0) return "zero";
-  std::string digits = std::string(14, '0') + std::to_string(n);
-  digits = digits.substr(digits.size() - 15);
+  const language::DigitGroups groups = language::SplitIntoGroups(n);
 
-  std::array<std::string, 5> groups;
+  std::array<std::string, 5> words;
   int last = -1;
   for (std::size_t i = 0; i < groups.size(); ++i) {
-    const std::string_view group = std::string_view(digits).substr(3 * i, 3);
-    groups[i] = GroupWords(group);
-    if (!groups[i].empty() && i < kScales.size()) {
-      groups[i] += ' ';
-      groups[i] += group == "001" ? kScales[i].singular : kScales[i].plural;
+    words[i] = language::GroupWords(groups[i]);
+    if (!words[i].empty() && i + 1 < groups.size()) {
+      words[i] += ' ';
+      words[i] += language::ScaleWord(i, groups[i] == 1);
     }
-    if (!groups[i].empty()) last = static_cast<int>(i);
+    if (!words[i].empty()) last = static_cast<int>(i);
   }
 
   std::string result;
   std::string separator;
   for (int i = 0; i <= last; ++i) {
-    const std::string& words = groups[static_cast<std::size_t>(i)];
+    const std::string& group = words[static_cast<std::size_t>(i)];
     if (i == last) {
-      result += separator + words;
+      result += separator + group;
     } else {
-      result += words;
+      result += group;
     }
-    if (!words.empty()) separator = "e ";
+    if (!group.empty()) separator = "e ";
   }
   // "um mil" is said "mil" ("um milhão" stays as it is).
   if (result.starts_with("um mil") && !result.starts_with("um milh")) result.erase(0, 3);
@@ -111,12 +67,13 @@ std::string NumberToWords(std::int32_t n) {
 std::string NumberPieceName(std::string_view word, bool feminineLast) {
   std::string plain;
   for (const char c : word) {
-    if (c == '\xE3') {
-      plain += 'a';
-    } else if (c == '\xF5') {
-      plain += 'o';
-    } else {
-      plain += c;
+    // The pieces are named without accents.
+    switch (c) {
+      case '\xE3': plain += 'a'; break;
+      case '\xEA': plain += 'e'; break;
+      case '\xF5': plain += 'o'; break;
+      case '\xFC': plain += 'u'; break;
+      default: plain += c;
     }
   }
   if (plain == "dezessete") plain = "dezeset";
@@ -163,7 +120,5 @@ void SpeakNumberWords(std::string_view words, bool feminine) {
   }
   if (fill > 0) PlayJoined(buffer, fill);
 }
-
-void SpeakNumber(std::int32_t n, bool feminine) { SpeakNumberWords(NumberToWords(n), feminine); }
 
 }  // namespace recorded

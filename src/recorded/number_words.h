@@ -16,7 +16,7 @@ inline constexpr std::uint32_t kNumberPieceSamples = 30000;
 // "menos " followed by the words of its magnitude.
 std::string NumberToWords(std::int32_t n);
 
-// The piece name of one word ("_" + word, "ã"/"õ" without accent, cut to 8
+// The piece name of one word ("_" + word without accents, cut to 8
 // characters; "dezessete" becomes "_dezeset").
 std::string NumberPieceName(std::string_view word, bool feminineLast);
 
@@ -25,8 +25,5 @@ std::string NumberPieceName(std::string_view word, bool feminineLast);
 // when heard or cut by a key. With feminine, a final "um" plays as "uma" and a
 // final "dois" as "duas".
 void SpeakNumberWords(std::string_view words, bool feminine);
-
-// SpeakNumberWords(NumberToWords(n), feminine).
-void SpeakNumber(std::int32_t n, bool feminine = false);
 
 }  // namespace recorded

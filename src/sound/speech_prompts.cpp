@@ -5,6 +5,7 @@
 
 #include "console/pump.h"
 #include "platform/platform.h"
+#include "platform/text_encoding.h"
 #include "sound/speech_state.h"
 #include "sound/wav_output.h"
 
@@ -172,7 +173,7 @@ std::uint8_t ReadKeySpoken() {
 void PlayDtmfDigits(std::string_view text) {
   const SwitchOff plain(&recorded::RaisedRate, &recorded::SetRaisedRate);
   for (const char raw : text) {
-    const char c = (raw >= 'a' && raw <= 'z') ? static_cast<char>(raw - 32) : raw;
+    const char c = platform::AsciiUpper(raw);
     if ((c >= '0' && c <= '9') || c == '#' || c == '*') {
       recorded::PlayWavFile(DtmfFile(c == '*' ? 'X' : c));
       WaitWhileSpeechBusy();

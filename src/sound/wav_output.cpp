@@ -75,11 +75,8 @@ std::uint32_t ReadLe32(std::span<const std::uint8_t> bytes, std::size_t at) {
 // A four-character chunk tag, compared without regard to letter case.
 bool TagIs(std::span<const std::uint8_t> bytes, std::size_t at, std::string_view tag) {
   if (at + 4 > bytes.size()) return false;
-  for (std::size_t i = 0; i < 4; ++i) {
-    auto lower = [](unsigned c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; };
-    if (lower(bytes[at + i]) != lower(static_cast<unsigned char>(tag[i]))) return false;
-  }
-  return true;
+  return platform::AsciiEqualNoCase(
+      std::string_view(reinterpret_cast<const char*>(bytes.data() + at), 4), tag.substr(0, 4));
 }
 
 bool FormatIsPlayable(std::int64_t rate, int bits, int channels) {
@@ -205,10 +202,6 @@ bool ShortenSpeech() { return Started().shortenSpeech; }
 
 bool WavDeviceOpen() { return Wav().deviceOpen; }
 int QueuedWavBlocks() { return Wav().queued; }
-platform::WaveFormat CurrentWavFormat() {
-  const WavOutputState& s = Wav();
-  return platform::WaveFormat{s.rate, s.bits, s.channels};
-}
 
 // ---------------------------------------------------------------- device
 

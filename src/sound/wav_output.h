@@ -83,6 +83,5 @@ std::optional<ParsedWav> ParseWavBuffer(std::span<const std::uint8_t> sound);
 // Observers for tests and the simulator.
 bool WavDeviceOpen();
 int QueuedWavBlocks();
-platform::WaveFormat CurrentWavFormat();
 
 }  // namespace recorded

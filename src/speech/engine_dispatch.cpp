@@ -53,8 +53,6 @@ const EngineOperations& Selected() { return SlotForKind(Dispatch().kind); }
 
 }  // namespace
 
-const EngineOperations& EngineForKind(int kind) { return SlotForKind(kind); }
-
 int CurrentEngineKind() { return Dispatch().kind; }
 
 bool EngineStart(int voice, int rate, int pitch, const std::string& outputFile, int kind) {

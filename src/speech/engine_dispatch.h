@@ -42,9 +42,6 @@ struct EngineOperations {
   void (*stop)();
 };
 
-// The operations a kind selects.
-const EngineOperations& EngineForKind(int kind);
-
 // Tests put an engine of their own in place of the one a kind selects; the
 // reset puts the real engines back and the current kind to 4.
 void ReplaceEngineForTests(int kind, const EngineOperations& operations);

@@ -11,6 +11,7 @@
 
 #include "console/console.h"
 #include "platform/platform.h"
+#include "platform/text_encoding.h"
 #include "recorded/spoken_dates.h"
 #include "settings/settings_lookup.h"
 #include "sound/speech_prompts.h"
@@ -227,7 +228,7 @@ class LineEdit {
     const int remembered = cursor_;
     text_.push_back('\0');
     while (At(cursor_) == kBlank) ++cursor_;
-    const auto c = static_cast<unsigned char>(UpperCaseText(std::string(1, At(cursor_)))[0]);
+    const auto c = static_cast<unsigned char>(platform::Cp1252UpperCase(std::string(1, At(cursor_)))[0]);
     if (c == 0) {
       PlayBeep();
       cursor_ = remembered;
@@ -238,13 +239,13 @@ class LineEdit {
     } else if ((c >= 'A' && c <= 'Z') || c >= 128) {
       const int start = cursor_;
       auto isLetter = [](char ch) {
-        const auto u = static_cast<unsigned char>(UpperCaseText(std::string(1, ch))[0]);
+        const auto u = static_cast<unsigned char>(platform::Cp1252UpperCase(std::string(1, ch))[0]);
         return (u >= 'A' && u <= 'Z') || u >= 128;
       };
       while (isLetter(At(cursor_))) ++cursor_;
       const std::string word =
           text_.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(cursor_ - start));
-      const std::string upper = UpperCaseText(word);
+      const std::string upper = platform::Cp1252UpperCase(word);
       if (upper.find_first_not_of("BCDFGHJKLMNPQRSTVXZ") == std::string::npos) {
         SpellText(word);
       } else {
@@ -523,7 +524,7 @@ void OpenLinkOrFile(std::string_view word) {
   } else {
     const std::size_t dot = word.find('.');
     const std::string type =
-        UpperCaseText(dot == std::string_view::npos ? word.substr(0, 3) : word.substr(dot + 1, 3));
+        platform::Cp1252UpperCase(dot == std::string_view::npos ? word.substr(0, 3) : word.substr(dot + 1, 3));
     if (type == "EXE" || type == "COM") {
       const bool absolute = (word.size() >= 2 && word[1] == ':') || BeginsWith(word, "\\") ||
                             BeginsWith(word, "/");

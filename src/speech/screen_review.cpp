@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "platform/platform.h"
+#include "platform/text_encoding.h"
 #include "sound/speech_prompts.h"
 #include "sound/speech_state.h"
 #include "speech/speak_text.h"
@@ -189,10 +190,6 @@ void NextWordStart() {
 
 bool IsAsciiLetter(std::uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-std::uint8_t AsciiUpper(std::uint8_t c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 32) : c;
-}
-
 // Moves to the first letter of the screen (or the last, scanning backwards
 // from the bottom right), then reads its line; with no letter the position
 // stays.
@@ -292,13 +289,13 @@ void CopyScreen() {
 // I, T, F or L (as T), then T, L or C: reads a range around the position.
 void LetterCommand(std::uint8_t first) {
   ReviewState& s = Review();
-  std::uint8_t from = AsciiUpper(first);
+  std::uint8_t from = platform::AsciiUpper(first);
   if (from == 'L') from = 'T';
   if (from != 'I' && from != 'T' && from != 'F') {
     RefuseKey();
     return;
   }
-  const std::uint8_t what = AsciiUpper(GetKey());
+  const std::uint8_t what = platform::AsciiUpper(GetKey());
   if (what != 'T' && what != 'L' && what != 'C') {
     RefuseKey();
     return;

@@ -89,7 +89,7 @@ void SpeakNumberRun(const std::string& run) {
 }
 
 void SpeakWordRun(const std::string& run) {
-  if (UpperCaseText(run) == "WWW") {
+  if (platform::Cp1252UpperCase(run) == "WWW") {
     SpellText(run);
     return;
   }
@@ -101,15 +101,6 @@ void SpeakWordRun(const std::string& run) {
 }  // namespace
 
 const std::string& LastPhoneticText() { return PhoneticText(); }
-
-std::string UpperCaseText(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    const auto u = static_cast<std::uint8_t>(c);
-    if ((c >= 'a' && c <= 'z') || u >= 224) c = static_cast<char>(u - 32);
-  }
-  return upper;
-}
 
 void PauseUnlessKey(int milliseconds) {
   for (int i = 0; i < milliseconds / 50; ++i) {

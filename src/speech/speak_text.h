@@ -23,8 +23,6 @@ void WriteLineAndSpeak(std::string_view text);
 // Speaks each character as a recording, stopping once a key is waiting.
 void SpellText(std::string_view text);
 
-// a..z to A..Z and 224..255 to 32 lower; everything else unchanged.
-std::string UpperCaseText(std::string_view text);
 
 // Reads the punctuation character that begins text and makes its pause.
 void PunctuationPause(std::string_view text);

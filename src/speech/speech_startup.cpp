@@ -40,12 +40,9 @@ std::string Located(const std::string& path) {
 // Why the diphone voice could not start, in words, with the system's cause:
 // the folders and files the start reads, checked in its order.
 std::string VoiceStartCause(const std::string& database) {
-  const auto folder = [](const char* key, const char* fallback) {
-    return platform::GetProfileString("TRADUTOR", key, fallback, "TALIRA.INI", kSettingBufferSize);
-  };
-  const std::string letters = folder("DIRLETRAS", "c:\\quiral\\som\\letras");
+  const std::string letters = recorded::LettersFolderSetting(kSettingBufferSize);
   if (!platform::FolderExists(letters)) return "A pasta das letras n\xE3o existe: " + Located(letters);
-  const std::string diphones = folder("DIRDIFONES", "c:\\quiral\\som\\difones");
+  const std::string diphones = recorded::DiphoneFolderSetting(kSettingBufferSize);
   if (!platform::FolderExists(diphones)) return "A pasta dos difones n\xE3o existe: " + Located(diphones);
   if (database.empty()) return "Nenhum banco de dados de voz (chave DIFONES da se\xE7\xE3o SINTETIZADOR)";
   const std::string base = WithTrailingBackslash(diphones);
@@ -56,7 +53,7 @@ std::string VoiceStartCause(const std::string& database) {
       return "N\xE3o foi poss\xEDvel carregar " + Located(file) + ": " + platform::FileErrorText(error);
     }
   }
-  return "N\xE3o foi poss\xEDvel carregar o banco de dados de voz: " + recorded::DiphoneStartError();
+  return "N\xE3o foi poss\xEDvel carregar o banco de dados de voz: " + recorded::DiphoneStartStatus().error().cause;
 }
 
 // The start-up error, written (screen and standard error) and heard from the
@@ -90,9 +87,7 @@ void ReportStartError(int code) {
   // The pieces are the suite's: from the installed ones when drive C itself is missing.
   SpeechState& state = State();
   state.lettersFolder = driveMissing ? platform::DefaultDriveCRoot() + "/quiral/som/letras/"
-                                     : WithTrailingBackslash(platform::GetProfileString(
-                                           "TRADUTOR", "DIRLETRAS", "c:\\quiral\\som\\letras\\", "TALIRA.INI",
-                                           kSettingBufferSize));
+                                     : WithTrailingBackslash(recorded::LettersFolderSetting(kSettingBufferSize));
   PlayPrompt("_ERRINI");
   recorded::SpeakNumberWords(recorded::NumberToWords(code), false);
   WaitWhileSpeechBusy();
@@ -188,8 +183,7 @@ void SpeechInit(int speed, std::string_view promptFolder) {
   }
 
   state.promptFolder = WithTrailingBackslash(std::string(promptFolder));
-  state.lettersFolder = WithTrailingBackslash(platform::GetProfileString(
-      "TRADUTOR", "DIRLETRAS", "c:\\quiral\\som\\letras\\", "TALIRA.INI", kSettingBufferSize));
+  state.lettersFolder = WithTrailingBackslash(recorded::LettersFolderSetting(kSettingBufferSize));
   ReadSpeedSettings(speed);
 
   state.usingSpeechEngine = false;

@@ -27,9 +27,9 @@ const char* const kParagraph =
 
 void BM_TextToMbrolaLines(benchmark::State& state) {
   platform::headless::Install();
-  const std::string problem = tts::LoadEngineTextFiles(tts::EngineFilesIn("c:\\quiral\\dezizede\\", "portug"));
-  if (!problem.empty()) {
-    state.SkipWithError(problem.c_str());
+  const platform::Status loaded = tts::LoadEngineTextFiles(tts::EngineFilesIn("c:\\quiral\\dezizede\\", "portug"));
+  if (!loaded) {
+    state.SkipWithError(loaded.error().cause.c_str());
     return;
   }
   std::vector<std::string> lines;

@@ -1,5 +1,6 @@
 // The simulator's collected sound: blocks converted to 11025 Hz 8-bit mono.
 #include "platform/headless/collected_sound.h"
+#include "platform/text_encoding.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -27,14 +28,8 @@ void PutLe16(std::vector<std::uint8_t>& out, std::uint16_t value) {
 }
 
 bool Tag(std::span<const std::uint8_t> bytes, std::size_t at, const char* tag) {
-  for (int i = 0; i < 4; ++i) {
-    char c = static_cast<char>(bytes[at + static_cast<std::size_t>(i)]);
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    char t = tag[i];
-    if (t >= 'A' && t <= 'Z') t = static_cast<char>(t + 32);
-    if (c != t) return false;
-  }
-  return true;
+  return AsciiEqualNoCase(std::string_view(reinterpret_cast<const char*>(bytes.data() + at), 4),
+                          std::string_view(tag, 4));
 }
 
 // The mono 8-bit value of one frame.

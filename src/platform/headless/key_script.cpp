@@ -51,15 +51,7 @@ constexpr std::array<NamedKey, 33> kNamedKeys = {{
     {"Break", kVkPause, -1}, {"Pause", kVkPause, -1},
 }};
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
+bool EqualNoCase(std::string_view a, std::string_view b) { return AsciiEqualNoCase(a, b); }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && EqualNoCase(text.substr(0, prefix.size()), prefix);
@@ -117,7 +109,7 @@ void AddCharacterKey(ScriptItem& item, std::uint8_t c) {
   std::optional<std::uint8_t> typed;
   if (key.vk >= kVkA && key.vk <= kVkA + 25) {
     std::uint8_t lower = static_cast<std::uint8_t>('a' + (key.vk - kVkA));
-    typed = item.shift ? static_cast<std::uint8_t>(lower - 32) : lower;
+    typed = item.shift ? AsciiUpper(lower) : lower;
     if (item.ctrl) typed = static_cast<std::uint8_t>(lower & 31);
   } else if (key.vk == kVkSpace) {
     typed = std::uint8_t{32};
@@ -284,14 +276,14 @@ bool ParseToken(std::string_view token, bool urgent, std::vector<ScriptItem>& ou
       if (k == '_') {
         vks.push_back(kVkSpace);
       } else if (std::isalpha(static_cast<unsigned char>(k))) {
-        vks.push_back(std::toupper(static_cast<unsigned char>(k)));
+        vks.push_back(AsciiUpper(static_cast<std::uint8_t>(k)));
       } else {
         return false;
       }
     }
     for (int vk : vks) {
       item.messages.push_back(KeyMessage(kMsgKeyDown, vk));
-      item.messages.push_back(KeyMessage(kMsgChar, vk == kVkSpace ? 32 : vk + 32));
+      item.messages.push_back(KeyMessage(kMsgChar, vk == kVkSpace ? 32 : AsciiLower(static_cast<std::uint8_t>(vk))));
     }
     for (int vk : vks) item.messages.push_back(KeyMessage(kMsgKeyUp, vk));
     out.push_back(item);

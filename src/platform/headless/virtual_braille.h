@@ -20,9 +20,8 @@ class VirtualBraille final : public BrailleDisplay {
   void BeginMessage(std::string_view cp1252) override;
   void EndMessage() override;
 
-  // The cells as shown now (cp1252, Cells() characters) and the cursor's cell (-1: none).
+  // The cells as shown now (cp1252, Cells() characters).
   const std::string& ShownCells() const { return shown_; }
-  int ShownCursor() const { return shownCursor_; }
 
   // The log's form of a line: trailing blanks cut, UTF-8, then "|" and the
   // cursor's cell counted from 1 (nothing when there is no cursor).

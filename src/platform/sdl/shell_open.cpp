@@ -62,7 +62,7 @@ std::string DocumentArgument(const std::string& text) {
 bool HasProgramType(const std::string& name) {
   if (name.size() < 4 || name[name.size() - 4] != '.') return false;
   std::string type = name.substr(name.size() - 3);
-  for (char& c : type) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  type = AsciiLowerCase(type);
   return type == "exe" || type == "com";
 }
 

@@ -75,8 +75,6 @@ class WaveDevice {
   void Reset();
   void Close();
   bool IsOpen() const { return open_; }
-  // True while the silent stand-in plays instead of an audio device.
-  bool IsSilent() const { return open_ && device_ == 0; }
   // Program's thread, while it waits: closes the real device once nothing
   // has been heard on it for kIdleClose.
   void CloseWhenIdle();
@@ -141,7 +139,6 @@ class LoopingSound {
   ~LoopingSound();
   void Start(std::span<const std::uint8_t> wav);
   void Stop();
-  bool IsPlaying() const { return device_ != 0; }
 
  private:
   static void Callback(void* self, Uint8* stream, int length);

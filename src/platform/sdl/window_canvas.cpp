@@ -190,10 +190,4 @@ void WindowCanvas::Present(SDL_Window* window) {
   SDL_UpdateWindowSurfaceRects(window, &sr, 1);
 }
 
-Rgb WindowCanvas::PixelAt(int x, int y) const {
-  if (image_ == nullptr || x < 0 || y < 0 || x >= image_->w || y >= image_->h) return {};
-  const Uint32 p = Row(image_, y)[x];
-  return {static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8), static_cast<std::uint8_t>(p)};
-}
-
 }  // namespace platform::sdl

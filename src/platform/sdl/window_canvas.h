@@ -47,9 +47,6 @@ class WindowCanvas {
   // Copies the changed part to the window.
   void Present(SDL_Window* window);
 
-  // The image's pixel at (x, y) as RGB (tests, and the magnifier's copy).
-  Rgb PixelAt(int x, int y) const;
-
  private:
   void MarkChanged(const Rect& rect);
   Rect ClipToImage(const Rect& rect) const;

@@ -4,26 +4,25 @@
 #include <cmath>
 
 #include "platform/backend.h"
+#include "platform/text_encoding.h"
 
 namespace platform {
 
 namespace {
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c == '_') c = '-';
-  }
+// Lower case with '-' for '_': "pt_BR" reads as "pt-br".
+std::string NormalisedTag(std::string_view text) {
+  std::string out = AsciiLowerCase(text);
+  std::replace(out.begin(), out.end(), '_', '-');
   return out;
 }
 
 // 0 Brazilian Portuguese, 1 other Portuguese, 2 the rest.
 int LanguageRank(const ServiceVoice& voice) {
-  const std::string language = Lower(voice.language);
+  const std::string language = NormalisedTag(voice.language);
   if (language == "pt-br" || language.starts_with("pt-br-")) return 0;
   if (language == "pt" || language.starts_with("pt-")) {
-    return Lower(voice.name).find("brazil") != std::string::npos ? 0 : 1;
+    return NormalisedTag(voice.name).find("brazil") != std::string::npos ? 0 : 1;
   }
   return 2;
 }

@@ -84,9 +84,7 @@ struct Database {
 
   // The synthesizer's lookup: a-z raised to upper case, binary search by the index order.
   const Record* Find(std::string key) const {
-    for (char& c : key) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
+    key = platform::AsciiUpperCase(key);
     const auto it = std::lower_bound(
         records.begin(), records.end(), key,
         [](const Record& r, const std::string& k) { return NameLess(r.name, k); });

@@ -46,5 +46,31 @@ TEST(TextEncodingTest, CaseFoldingCoversTheAccentedLetters) {
   EXPECT_EQ(Cp1252Lower('['), '[');
 }
 
+// The two kinds of letter case: ASCII letters only, or every cp1252 letter
+// (× ÷ ß are no case pairs; š œ ž ÿ pair with Š Œ Ž Ÿ).
+TEST(TextEncodingTest, AsciiAndCp1252LetterCase) {
+  struct Case {
+    std::string text, asciiUpper, cp1252Upper, cp1252Lower;
+  };
+  const Case cases[] = {
+      {"abc XYZ", "ABC XYZ", "ABC XYZ", "abc xyz"},
+      {"\xE7\xE3\xE9", "\xE7\xE3\xE9", "\xC7\xC3\xC9", "\xE7\xE3\xE9"},
+      {"\xFF\xF7\xD7\xDF", "\xFF\xF7\xD7\xDF", "\x9F\xF7\xD7\xDF", "\xFF\xF7\xD7\xDF"},
+      {"\x9A\x9C\x9E\x8A", "\x9A\x9C\x9E\x8A", "\x8A\x8C\x8E\x8A", "\x9A\x9C\x9E\x9A"},
+      {"\xC0-1z@[`{", "\xC0-1Z@[`{", "\xC0-1Z@[`{", "\xE0-1z@[`{"},
+      {"", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AsciiUpperCase(c.text), c.asciiUpper) << c.text;
+    EXPECT_EQ(AsciiLowerCase(c.asciiUpper), AsciiLowerCase(c.text)) << c.text;
+    EXPECT_EQ(Cp1252UpperCase(c.text), c.cp1252Upper) << c.text;
+    EXPECT_EQ(Cp1252LowerCase(c.text), c.cp1252Lower) << c.text;
+  }
+  EXPECT_EQ(AsciiLowerCase("WAVE fmt \xC7"), "wave fmt \xC7");
+  EXPECT_TRUE(AsciiEqualNoCase("RIFF", "riff"));
+  EXPECT_FALSE(AsciiEqualNoCase("\xC7", "\xE7"));
+  EXPECT_FALSE(AsciiEqualNoCase("ab", "abc"));
+}
+
 }  // namespace
 }  // namespace platform

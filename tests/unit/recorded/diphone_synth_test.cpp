@@ -34,7 +34,7 @@ class DiphoneSynthTest : public diphonetest::SynthFixture {
     WriteLetter("_98", 250, 90);
     WriteLetter("_84", 150, 91);
     WriteLetter("_44", 120, 92);
-    ASSERT_EQ(recorded::StartDiphoneSynth(), 0) << recorded::DiphoneStartError();
+    ASSERT_EQ(recorded::StartDiphoneSynth(), 0) << recorded::DiphoneStartStatus().error().cause;
     TakeTrace();
   }
   std::vector<SynthEvent> Speak(const std::string& phonetic, bool spell = false) {
@@ -307,7 +307,7 @@ TEST_F(DiphoneSynthTest, StartFailures) {
     WriteFile("quiral/som/difones/portug.exc", "voce=voce^|\r\n");
     c.arrange(*this);
     EXPECT_EQ(recorded::StartDiphoneSynth(), c.code);
-    EXPECT_EQ(recorded::DiphoneStartError().empty(), c.code == 0) << recorded::DiphoneStartError();
+    EXPECT_EQ(recorded::DiphoneStartStatus().ok(), c.code == 0) << recorded::DiphoneStartStatus().error().cause;
     EXPECT_EQ(recorded::DiphoneSynthReady(), c.code == 0);
     recorded::StopDiphoneSynth();
     EXPECT_FALSE(recorded::DiphoneSynthReady());
@@ -347,8 +347,9 @@ TEST_F(DiphoneSynthTest, DamagedDatabaseFiles) {
     WriteBytes("quiral/som/difones/DIFONES2.IND", c.index);
     WriteBytes("quiral/som/difones/DIFONES2.DIF", c.samples);
     EXPECT_EQ(recorded::StartDiphoneSynth(), 1);
-    EXPECT_NE(recorded::DiphoneStartError().find("is damaged"), std::string::npos)
-        << recorded::DiphoneStartError();
+    const platform::Error& error = recorded::DiphoneStartStatus().error();
+    EXPECT_NE(error.cause.find("is damaged"), std::string::npos) << error.cause;
+    EXPECT_EQ(error.file, "c:\\quiral\\som\\difones\\DIFONES2.IND");
     EXPECT_EQ(recorded::DiphoneRecordCount(), 0u);
     recorded::StopDiphoneSynth();
   }

@@ -15,10 +15,10 @@ namespace {
 std::optional<std::int64_t> WordsToNumber(const std::string& text) {
   static const std::map<std::string, int> kValues = [] {
     std::map<std::string, int> v;
-    const char* units[] = {"zero", "um", "dois", "tres", "quatro", "cinco", "seis", "sete", "oito", "nove"};
+    const char* units[] = {"zero", "um", "dois", "tr\xEAs", "quatro", "cinco", "seis", "sete", "oito", "nove"};
     const char* teens[] = {"dez", "onze", "doze", "treze", "quatorze", "quinze", "dezesseis", "dezessete",
                            "dezoito", "dezenove"};
-    const char* tens[] = {"vinte", "trinta", "quarenta", "cinquenta", "sessenta", "setenta", "oitenta", "noventa"};
+    const char* tens[] = {"vinte", "trinta", "quarenta", "cinq\xFC" "enta", "sessenta", "setenta", "oitenta", "noventa"};
     const char* hundreds[] = {"cento", "duzentos", "trezentos", "quatrocentos", "quinhentos", "seiscentos",
                               "setecentos", "oitocentos", "novecentos"};
     for (int i = 0; i < 10; ++i) v[units[i]] = i;
@@ -77,7 +77,7 @@ TEST(NumberToWords, Table) {
       {100, "cem"},
       {101, "cento e um"},
       {110, "cento e dez"},
-      {123, "cento e vinte e tres"},
+      {123, "cento e vinte e tr\xEAs"},
       {200, "duzentos"},
       {999, "novecentos e noventa e nove"},
       {1000, "mil "},
@@ -93,10 +93,10 @@ TEST(NumberToWords, Table) {
       {1000000000, "um bilh\xE3o "},
       {1000001000, "um bilh\xE3o e um mil "},
       {1987654321,
-       "um bilh\xE3o novecentos e oitenta e sete milh\xF5" "es seiscentos e cinquenta e quatro mil e "
+       "um bilh\xE3o novecentos e oitenta e sete milh\xF5" "es seiscentos e cinq\xFC" "enta e quatro mil e "
        "trezentos e vinte e um"},
       {2147483647,
-       "dois bilh\xF5" "es cento e quarenta e sete milh\xF5" "es quatrocentos e oitenta e tres mil e "
+       "dois bilh\xF5" "es cento e quarenta e sete milh\xF5" "es quatrocentos e oitenta e tr\xEAs mil e "
        "seiscentos e quarenta e sete"},
       {-5, "menos cinco"},
   };
@@ -129,7 +129,8 @@ TEST(NumberPieceName, WordsBecomeEightCharacterPieces) {
       {"milh\xF5" "es", false, "_milhoes"}, {"trilh\xF5" "es", false, "_trilhoe"},
       {"um", true, "_uma"},                {"dois", true, "_duas"},
       {"um", false, "_um"},                {"duzentos", true, "_duzento"},
-      {"e", false, "_e"},
+      {"e", false, "_e"},                  {"tr\xEAs", false, "_tres"},
+      {"cinq\xFC" "enta", false, "_cinquen"},
   };
   for (const Case& c : cases) EXPECT_EQ(recorded::NumberPieceName(c.word, c.feminine), c.piece);
 }

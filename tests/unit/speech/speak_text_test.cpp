@@ -171,14 +171,6 @@ TEST_F(SpeakTextTest, SpellingWritingAndUpperCase) {
   EXPECT_EQ(backend_->LogLines().front(), "write\tka");
   EXPECT_EQ(backend_->LogLines().back(), "write\t\\r\\n");
 
-  struct Case {
-    std::string in, out;
-  };
-  const Case cases[] = {
-      {"abc xyz", "ABC XYZ"}, {"\xE7\xE3\xE9", "\xC7\xC3\xC9"}, {"\xFF\xF7", "\xDF\xD7"},
-      {"\xDF\xC0-1z", "\xDF\xC0-1Z"}, {"", ""},
-  };
-  for (const Case& c : cases) EXPECT_EQ(speech::UpperCaseText(c.in), c.out);
 }
 
 }  // namespace

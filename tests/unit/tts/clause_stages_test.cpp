@@ -22,7 +22,7 @@ class ClauseStagesTest : public ::testing::Test {
   void SetUp() override {
     platform::headless::Install();
     platform::SetDriveCRoot(TEMBRIKA_SOURCE_DRIVE_C);
-    ASSERT_EQ(tts::LoadEngineTextFiles(tts::EngineFilesFromSettings()), "");
+    ASSERT_EQ(tts::LoadEngineTextFiles(tts::EngineFilesFromSettings()).error().cause, "");
   }
   void TearDown() override { tts::ReleaseEngineTextFiles(); }
 

@@ -99,11 +99,12 @@ TEST_F(ProsodyTest, EveryFailureShowsItsMessage) {
   };
   for (const Case& c : cases) {
     backend_->ClearLog();
-    EXPECT_FALSE(tts::LoadProsody(Bytes(c.file))) << c.file;
+    const platform::Status loaded = tts::LoadProsody(Bytes(c.file));
+    EXPECT_FALSE(loaded) << c.file;
     std::string expected = c.message;
     if (!expected.empty() && expected.back() == '\n') expected.pop_back();
     EXPECT_EQ(Messages(), std::vector<std::string>{platform::Cp1252ToUtf8(expected)}) << c.file;
-    EXPECT_EQ(tts::LastProsodyError(), expected);
+    EXPECT_EQ(loaded.error().cause, expected);
   }
   backend_->ClearLog();
   EXPECT_FALSE(tts::LoadProsody(std::string_view("c:\\quiral\\dezizede\\nada.pro")));
@@ -233,7 +234,7 @@ TEST_F(ProsodyTest, DiphoneListFile) {
 // The four stages on the shipped files: nothing is inserted, every phoneme
 // has a duration, and the statement falls while the question rises.
 TEST_F(ProsodyTest, ShippedFilesMakeMbrolaLines) {
-  ASSERT_EQ(tts::LoadEngineTextFiles(tts::EngineFilesFromSettings()), "");
+  ASSERT_EQ(tts::LoadEngineTextFiles(tts::EngineFilesFromSettings()).error().cause, "");
   const Lines lines = tts::TextToPhonemeLines("Ol\xE1, mundo. Voc\xEA vem? Em 2026, 3 horas!", 1.0, 1.0);
   for (const std::string& line : lines) {
     EXPECT_FALSE(line.starts_with("_ 50")) << "filler inserted";
@@ -263,7 +264,7 @@ int LastVoicedFrequency(const Lines& lines) {
 // words said as a statement, whichever syllable its last word stresses, and
 // a question that opens with a question word falls at its end.
 TEST_F(ProsodyTest, ShippedQuestionsRiseAndWhQuestionsFall) {
-  ASSERT_EQ(tts::LoadEngineTextFiles(tts::EngineFilesFromSettings()), "");
+  ASSERT_EQ(tts::LoadEngineTextFiles(tts::EngineFilesFromSettings()).error().cause, "");
   for (const char* words : {"Voc\xEA vem amanh\xE3", "Ele gosta de caf\xE9", "Voc\xEA vem", "Voc\xEA quer mais \xE1gua",
                             "Voc\xEA gosta de m\xFAsica"}) {
     const int question = LastVoicedFrequency(tts::TextToPhonemeLines(std::string(words) + "?", 1.0, 1.0));

@@ -33,7 +33,7 @@ struct FixtureStages {
     return {[](const std::string& rules, const std::string&, const std::string&, const std::string&,
                const std::string& diphones) {
               calls.push_back("load " + rules + " " + diphones);
-              return loadProblem;
+              return loadProblem.empty() ? platform::Status() : platform::Error{loadProblem, {}, 0};
             },
             [] { calls.push_back("release"); },
             [](std::string_view, double, double) { next = 0; },

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "engine_text/diphone_list.h"
+#include "engine_text/engine_text.h"
 #include "engine_text/nrl_rules.h"
+#include "engine_text/text_normalisation.h"
 #include "engine_text/transcription.h"
 #include "engine_text/word_stress.h"
 #include "platform/headless/headless.h"
@@ -152,6 +155,42 @@ TEST_F(TranscriptionTest, RulesFileFormat) {
   }
   EXPECT_FALSE(tts::LoadTranscriptionData(Bytes(std::string("(A)=a|\n\0", 8)), Bytes("A=B\n")));
   EXPECT_FALSE(tts::LoadTranscriptionData("c:\\quiral\\dezizede\\nada.nrl", "c:\\quiral\\dezizede\\portug.exc"));
+}
+
+// A failed load carries where it failed: the line that is not what the file
+// holds (0: the file as a whole), and, loaded from a path, the file; the
+// engine's start words it with the file's name.
+TEST_F(TranscriptionTest, FailuresCarryTheirFileAndLine) {
+  struct Case {
+    const char* what;
+    platform::Status status;
+    int line;
+  };
+  const Case cases[] = {
+      {"rule", tts::LoadTranscriptionData(Bytes("; rules\n(A)=a|\nno rule\n"), Bytes("A=B\n")), 3},
+      {"exception", tts::LoadTranscriptionData(Bytes("(A)=a|\n"), Bytes("A=B\n\nAB\n")), 3},
+      {"abbreviation", tts::LoadAbbreviations(Bytes("SR=senhor\n=vazio\n")), 2},
+      {"diphone pair", tts::LoadDiphoneList(Bytes("a b\n\nc\n")), 3},
+      {"no entry", tts::LoadAbbreviations(Bytes("; only a comment\n")), 0},
+  };
+  for (const Case& c : cases) {
+    ASSERT_FALSE(c.status) << c.what;
+    EXPECT_EQ(c.status.error().cause, "is malformed") << c.what;
+    EXPECT_EQ(c.status.error().line, c.line) << c.what;
+  }
+
+  const platform::Status missing =
+      tts::LoadTranscriptionData("c:\\quiral\\dezizede\\portug.nrl", "c:\\quiral\\dezizede\\nada.exc");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().file, "c:\\quiral\\dezizede\\nada.exc");
+  EXPECT_EQ(missing.error().cause, "is missing or cannot be read");
+
+  const std::string rules = "c:\\quiral\\dezizede\\nada.nrl";
+  const platform::Status engine = tts::LoadEngineTextFiles(tts::EngineFilesIn("c:\\quiral\\dezizede", "nada"));
+  ASSERT_FALSE(engine);
+  EXPECT_EQ(engine.error().file, rules);
+  EXPECT_EQ(engine.error().cause, "the rules file \"" + rules + "\" (" + platform::NativePath(rules) +
+                                      ") is missing or cannot be read");
 }
 
 TEST_F(TranscriptionTest, ExceptionFileAndLookup) {
