@@ -7,8 +7,6 @@ namespace detail {
 
 namespace {
 
-BrailleState g_braille;
-
 constexpr std::uint8_t kCapitalSign = 123;
 constexpr std::uint8_t kNumberSign = 35;
 constexpr std::uint8_t kNoCharacter = 254;
@@ -27,9 +25,9 @@ constexpr std::uint8_t kBrailleTable[64] = {
 };
 
 void ClearSigns() {
-  g_braille.numberMode = false;
-  g_braille.capital = false;
-  g_braille.capsLock = false;
+  Braille().numberMode = false;
+  Braille().capital = false;
+  Braille().capsLock = false;
 }
 
 void Sound(std::uint16_t frequencyHz) {
@@ -39,8 +37,6 @@ void Sound(std::uint16_t frequencyHz) {
 }
 
 }  // namespace
-
-BrailleState& Braille() { return g_braille; }
 
 std::uint8_t BrailleCell(int dots) { return kBrailleTable[dots & 63]; }
 
@@ -59,13 +55,13 @@ std::uint8_t ChordBit(std::uint8_t virtualKey) {
 
 bool BrailleChordDown(std::uint8_t virtualKey) {
   const std::uint8_t bit = ChordBit(virtualKey);
-  g_braille.dots |= bit;
-  g_braille.keysDown |= bit;
+  Braille().dots |= bit;
+  Braille().keysDown |= bit;
   return bit != 0;
 }
 
 bool BrailleChordUp(std::uint8_t virtualKey) {
-  BrailleState& b = g_braille;
+  BrailleState& b = Braille();
   const bool letter = virtualKey >= 'A' && virtualKey <= 'Z';
   if (platform::IsKeyDown(platform::kVkControl) || (virtualKey != ' ' && !letter)) {
     ClearSigns();
@@ -89,7 +85,7 @@ bool BrailleChordUp(std::uint8_t virtualKey) {
 }
 
 void ApplyBrailleSigns(std::uint8_t& c) {
-  BrailleState& b = g_braille;
+  BrailleState& b = Braille();
   if (b.numberMode) {
     if (c == 39) {
       c = 46;

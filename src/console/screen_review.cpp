@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "platform/module_state.h"
 #include "platform/platform.h"
 #include "speech/speak_text.h"
 #include "speech/speech_prompts.h"
@@ -24,10 +25,9 @@ struct ReviewState {
   std::string searchText;
 };
 
-ReviewState& Review() {
-  static ReviewState state;
-  return state;
-}
+platform::ModuleState<ReviewState> g_review{"the screen review"};
+
+ReviewState& Review() { return *g_review; }
 
 constexpr std::uint8_t kBlank = 32;
 
@@ -506,7 +506,8 @@ bool IsFieldSeparator(std::uint8_t c) {
 
 const std::string& ReviewSearchText() { return Review().searchText; }
 
-void ResetScreenReviewForTests() { Review() = ReviewState{}; }
+void ScreenReviewStartUp() { g_review.Create(); }
+void ScreenReviewShutDown() { g_review.Drop(); }
 
 void ReviewScreen() {
   ReviewState& s = Review();

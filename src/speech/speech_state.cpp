@@ -1,20 +1,13 @@
 #include "speech/speech_state.h"
 
+#include "platform/module_state.h"
 #include "platform/platform.h"
 
 namespace speech {
 
 namespace {
 
-struct SpeechModule {
-  SpeechState state;
-  int startUps = 0;
-};
-
-SpeechModule& Module() {
-  static SpeechModule module;
-  return module;
-}
+platform::ModuleState<SpeechState> g_speech{"the speech front end"};
 
 // A small generator with a fixed seed: the click is noise, but the same noise
 // in every run, so that it always sounds alike.
@@ -44,15 +37,10 @@ std::string StartFolderNow() {
   return folder;
 }
 
-void FreshState(SpeechState& state) {
-  state = SpeechState{};
-  const auto samples = BuildClickSamples();
-  for (std::size_t i = 0; i < samples.size(); ++i) state.click[kWavHeaderSize + i] = samples[i];
-}
 
 }  // namespace
 
-SpeechState& State() { return Module().state; }
+SpeechState& State() { return *g_speech; }
 
 std::array<std::uint8_t, kClickSamples> BuildClickSamples() {
   std::array<std::uint8_t, kClickSamples> samples{};
@@ -64,30 +52,17 @@ std::array<std::uint8_t, kClickSamples> BuildClickSamples() {
 }
 
 void SpeechModuleStartUp() {
-  SpeechModule& module = Module();
-  if (module.startUps++ > 0) return;
+  if (!g_speech.Create()) return;
   platform::InitComponentLibrary();
-  FreshState(module.state);
-  module.state.startFolder = StartFolderNow();
+  SpeechState& state = *g_speech;
+  const auto samples = BuildClickSamples();
+  for (std::size_t i = 0; i < samples.size(); ++i) state.click[kWavHeaderSize + i] = samples[i];
+  state.startFolder = StartFolderNow();
 }
 
-void SpeechModuleShutDown() {
-  SpeechModule& module = Module();
-  if (module.startUps == 0 || --module.startUps > 0) return;
-  module.state.startFolder.clear();
-  module.state.promptFolder.clear();
-  module.state.lettersFolder.clear();
-  module.state.engineOutputFile.clear();
-}
+void SpeechModuleShutDown() { g_speech.Drop(); }
 
-bool SpeechModuleStarted() { return Module().startUps > 0; }
-
-void ResetSpeechStateForTests() {
-  SpeechModule& module = Module();
-  FreshState(module.state);
-  module.state.startFolder = StartFolderNow();
-  module.startUps = 1;
-}
+bool SpeechModuleStarted() { return g_speech.Started(); }
 
 std::string WithTrailingBackslash(std::string folder) {
   if (!folder.empty() && folder.back() != '\\') folder.push_back('\\');

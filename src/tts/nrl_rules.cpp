@@ -5,6 +5,7 @@
 #include <array>
 #include <limits>
 
+#include "platform/module_state.h"
 #include "tts/engine_characters.h"
 #include "tts/engine_file_lines.h"
 
@@ -19,10 +20,9 @@ struct RuleTable {
   std::size_t count = 0;
 };
 
-RuleTable& Table() {
-  static RuleTable table;
-  return table;
-}
+platform::ModuleState<RuleTable> g_nrlRules{"the transcription rules"};
+
+RuleTable& Table() { return *g_nrlRules; }
 
 // Rules must never be read out of a word: positions are checked here.
 class Word {
@@ -244,5 +244,8 @@ void ApplyNrlRules(std::string_view text, int stress, std::vector<std::string>& 
 std::size_t NrlRuleCount() { return Table().count; }
 
 const std::vector<NrlRule>& NrlRulesStartingWith(unsigned char first) { return Table().lists[first]; }
+
+void NrlRulesStartUp() { g_nrlRules.Create(); }
+void NrlRulesShutDown() { g_nrlRules.Drop(); }
 
 }  // namespace tts

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <memory>
 
+#include "platform/module_state.h"
 #include "tts/diphone_list.h"
 #include "tts/engine_characters.h"
 #include "tts/engine_file_lines.h"
@@ -38,10 +39,9 @@ struct ProsodyState {
   std::string lastError;
 };
 
-ProsodyState& State() {
-  static ProsodyState state;
-  return state;
-}
+platform::ModuleState<ProsodyState> g_prosody{"the prosody"};
+
+ProsodyState& State() { return *g_prosody; }
 
 constexpr const char* kNotFound = "Configura\xE7\xE3o da pros\xF3" "dia n\xE3o foi achada";
 constexpr const char* kNoDurations = "Dura\xE7\xE3o dos difones errada ou ausente";
@@ -252,14 +252,14 @@ std::string TimePhoneme(Timing& t, std::string_view line, const std::vector<std:
 }  // namespace
 
 bool LoadProsody(std::string_view path) {
-  ResetProsodyForTests();
+  State() = ProsodyState{};
   const auto bytes = engine_files::ReadFile(path);
   if (!bytes) return Fail(kNotFound);
   return LoadProsody(std::span<const std::uint8_t>(*bytes));
 }
 
 bool LoadProsody(std::span<const std::uint8_t> fileBytes) {
-  ResetProsodyForTests();
+  State() = ProsodyState{};
   // A binary file has no sections to find.
   const std::vector<std::string> lines =
       engine_files::LooksLikeText(fileBytes) ? engine_files::SplitLines(fileBytes) : std::vector<std::string>();
@@ -439,6 +439,7 @@ const std::vector<TChave>& KeyWords() { return State().keys; }
 const std::vector<TProsodia>& ProsodyPatterns() { return State().patterns; }
 const std::string& LastProsodyError() { return State().lastError; }
 
-void ResetProsodyForTests() { State() = ProsodyState{}; }
+void ProsodyStartUp() { g_prosody.Create(); }
+void ProsodyShutDown() { g_prosody.Drop(); }
 
 }  // namespace tts

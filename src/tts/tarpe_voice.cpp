@@ -1,6 +1,7 @@
 #include "tts/tarpe_voice.h"
 
 #include "console/console.h"
+#include "platform/module_state.h"
 #include "platform/platform.h"
 #include "tts/engine_text.h"
 #include "tts/tarpe_engine.h"
@@ -11,11 +12,13 @@ namespace {
 // Wakes a caller that waits for window messages.
 void Wake() { platform::PostMessage(platform::kMsgEngineWake); }
 
-// Whether the last busy test found the sound playing.
-bool& WasPlaying() {
-  static bool playing = false;
-  return playing;
-}
+struct VoiceState {
+  bool wasPlaying = false;  // whether the last busy test found the sound playing
+};
+
+platform::ModuleState<VoiceState> g_voice{"the built-in engine's voice"};
+
+bool& WasPlaying() { return g_voice->wasPlaying; }
 
 }  // namespace
 
@@ -60,5 +63,8 @@ void FinishTarpeVoice() {
   StopTarpe();
   TtsFinish();
 }
+
+void TarpeVoiceStartUp() { g_voice.Create(); }
+void TarpeVoiceShutDown() { g_voice.Drop(); }
 
 }  // namespace tts

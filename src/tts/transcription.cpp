@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/module_state.h"
 #include "tts/engine_characters.h"
 #include "tts/engine_file_lines.h"
 #include "tts/nrl_rules.h"
@@ -21,10 +22,9 @@ struct TranscriptionState {
   std::vector<EngineException> exceptions;  // sorted by word
 };
 
-TranscriptionState& State() {
-  static TranscriptionState state;
-  return state;
-}
+platform::ModuleState<TranscriptionState> g_transcription{"the phonetic transcription"};
+
+TranscriptionState& State() { return *g_transcription; }
 
 // Lines of "WORD=REPLACEMENT", optionally "|" and ignored text. A line
 // without "=", with an empty word or an empty replacement, or a file without
@@ -150,9 +150,7 @@ void LinkWords(std::vector<std::string>& lines) {
 
 const std::vector<EngineException>& EngineExceptions() { return State().exceptions; }
 
-void ResetTranscriptionForTests() {
-  ReleaseNrlRules();
-  State() = TranscriptionState{};
-}
+void TranscriptionStartUp() { g_transcription.Create(); }
+void TranscriptionShutDown() { g_transcription.Drop(); }
 
 }  // namespace tts

@@ -15,13 +15,7 @@ class EngineMessageTest : public diphonetest::SynthFixture {
     SynthFixture::SetUp();
     WriteDatabase({{"$A", 500, 62}, {"$KA", 1000, 60}, {"$I", 410, 63}, {"$U", 430, 64}});
     ASSERT_EQ(recorded::StartDiphoneSynth(), 0);
-    speech::SpeechModuleStartUp();
     backend_->ClearLog();
-  }
-  void TearDown() override {
-    speech::SpeechModuleShutDown();
-    tts::ResetProsodyForTests();
-    SynthFixture::TearDown();
   }
 
   // What the log shows of the error: "message" and what was heard, in order.

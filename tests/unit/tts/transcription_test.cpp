@@ -11,6 +11,7 @@
 #include "tts/nrl_rules.h"
 #include "tts/transcription.h"
 #include "tts/word_stress.h"
+#include "started_modules.h"
 
 namespace {
 
@@ -32,9 +33,9 @@ class TranscriptionTest : public ::testing::Test {
   void SetUp() override {
     platform::headless::Install();
     platform::SetDriveCRoot(TEMBRIKA_SOURCE_DRIVE_C);
-    tts::ResetTranscriptionForTests();
+    started_modules::Start(app::Module::kTranscription);
   }
-  void TearDown() override { tts::ResetTranscriptionForTests(); }
+  void TearDown() override { started_modules::ShutDown(); }
 
   static void Load(const std::string& rules, const std::string& exceptions = "ZZZ=ZZZ\n") {
     ASSERT_TRUE(tts::LoadTranscriptionData(Bytes(rules), Bytes(exceptions)));
@@ -100,7 +101,7 @@ TEST_F(TranscriptionTest, EveryContextSymbol) {
       {"(B)=b|", "A1B", {"a", "b"}},            // no rule: the character is skipped
   };
   for (const RuleCase& c : cases) {
-    tts::ResetTranscriptionForTests();
+    started_modules::Restart(app::Module::kTranscription);
     Load(WithIdentity(std::string(c.rule) + "\n"));
     Lines expected = c.lines;
     expected.emplace_back();
