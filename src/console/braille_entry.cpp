@@ -134,4 +134,15 @@ void SetBrailleMode(std::int32_t mode) {
 
 std::int32_t BrailleMode() { return Braille().mode; }
 
+namespace detail {
+
+bool BrailleChordHeld() { return Braille().mode != 0 && Braille().keysDown != 0; }
+
+void ForgetBrailleChord() {
+  Braille().dots = 0;
+  Braille().keysDown = 0;
+}
+
+}  // namespace detail
+
 }  // namespace console

@@ -16,7 +16,7 @@
 #include "engines/platform_voice.h"
 #include "platform/module_state.h"
 #include "platform/platform.h"
-#include "recorded/wav_output.h"
+#include "sound/wav_output.h"
 
 namespace engines {
 

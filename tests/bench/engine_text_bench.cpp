@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "app/program_modules.h"
+#include "engine_text/engine_text.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "tts/engine_text.h"
 
 namespace {
 

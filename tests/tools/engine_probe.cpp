@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "tts/nrl_rules.h"
-#include "tts/transcription.h"
+#include "engine_text/nrl_rules.h"
+#include "engine_text/transcription.h"
 
 int main(int argc, char** argv) {
   const std::string rules = argc > 1 ? argv[1] : "c:\\quiral\\dezizede\\portug.nrl";

@@ -1,4 +1,4 @@
-#include "speech/speech_state.h"
+#include "sound/speech_state.h"
 
 #include "platform/module_state.h"
 #include "platform/platform.h"

@@ -1,10 +1,10 @@
-#include "tts/mbrola_binding.h"
+#include "builtin_engine/mbrola_binding.h"
 
 #include <cstdlib>
 
 #include "platform/module_state.h"
 #include "platform/platform.h"
-#include "speech/settings_lookup.h"
+#include "settings/settings_lookup.h"
 
 namespace tts {
 namespace {

@@ -4,9 +4,9 @@
 #include <array>
 #include <optional>
 
+#include "letter_to_sound/letter_to_sound.h"
 #include "platform/module_state.h"
 #include "platform/platform.h"
-#include "tts/letter_to_sound.h"
 
 namespace tts {
 

@@ -1,7 +1,7 @@
-#include "speech/settings_lookup.h"
+#include "settings/settings_lookup.h"
 
 #include "platform/platform.h"
-#include "speech/speech_state.h"
+#include "sound/speech_state.h"
 
 namespace speech {
 
