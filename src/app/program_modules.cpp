@@ -12,6 +12,7 @@
 #include "builtin_engine/tarpe_voice.h"
 #include "console/console.h"
 #include "engine_text/diphone_list.h"
+#include "engine_text/engine_messages.h"
 #include "engine_text/nrl_rules.h"
 #include "engine_text/prosody.h"
 #include "engine_text/text_normalisation.h"
@@ -22,6 +23,7 @@
 #include "platform/platform.h"
 #include "platform/text_encoding.h"
 #include "recorded/diphone_synth.h"
+#include "settings/settings_lookup.h"
 #include "sound/speech_prompts.h"
 #include "sound/speech_state.h"
 #include "sound/wav_output.h"
@@ -47,7 +49,9 @@ void IgnoringRunTimeError(bool) {
 
 // In the order of Module: each module's start-up needs only those above it.
 constexpr ModuleSteps kModules[] = {
+    {Module::kSettings, speech::SettingsStartUp, IgnoringRunTimeError<speech::SettingsShutDown>},
     {Module::kLetterToSound, tts::LetterToSoundStartUp, IgnoringRunTimeError<tts::LetterToSoundShutDown>},
+    {Module::kEngineMessages, tts::EngineMessagesStartUp, IgnoringRunTimeError<tts::EngineMessagesShutDown>},
     {Module::kTextNormalisation, tts::TextNormalisationStartUp,
      IgnoringRunTimeError<tts::TextNormalisationShutDown>},
     {Module::kNrlRules, tts::NrlRulesStartUp, IgnoringRunTimeError<tts::NrlRulesShutDown>},
@@ -62,11 +66,15 @@ constexpr ModuleSteps kModules[] = {
     {Module::kBuiltInVoice, tts::TarpeVoiceStartUp, IgnoringRunTimeError<tts::TarpeVoiceShutDown>},
     {Module::kSapi4Voice, engines::Sapi4VoiceStartUp, IgnoringRunTimeError<engines::Sapi4VoiceShutDown>},
     {Module::kSapi5Voices, engines::Sapi5VoicesStartUp, IgnoringRunTimeError<engines::Sapi5VoicesShutDown>},
-    {Module::kEngineDispatch, speech::EngineDispatchStartUp, IgnoringRunTimeError<speech::EngineDispatchShutDown>},
     {Module::kEvents, EventsStartUp, IgnoringRunTimeError<EventsShutDown>},
     {Module::kAlarm, AlarmStartUp, IgnoringRunTimeError<AlarmShutDown>},
     {Module::kTimedWork, TimedWorkStartUp, IgnoringRunTimeError<TimedWorkShutDown>},
     {Module::kSpeech, speech::SpeechModuleStartUp, IgnoringRunTimeError<speech::SpeechModuleShutDown>},
+    // The engine's file errors are heard through the speech front end, a
+    // layer above the engine.
+    {Module::kEngineMessageVoice, [] { tts::SetEngineMessageVoice(speech::SpeakEngineMessage); },
+     [](bool) { tts::SetEngineMessageVoice(nullptr); }},
+    {Module::kEngineDispatch, speech::EngineDispatchStartUp, IgnoringRunTimeError<speech::EngineDispatchShutDown>},
     {Module::kSpeechStartup, speech::SpeechStartupStartUp, IgnoringRunTimeError<speech::SpeechStartupShutDown>},
     {Module::kScreenReview, console::ScreenReviewStartUp, IgnoringRunTimeError<console::ScreenReviewShutDown>},
 };

@@ -12,12 +12,14 @@
 namespace app {
 
 // Every module of the programs, in dependency order: each one's start-up step
-// needs only the modules above it. The built-in engine's text stages and the
-// letter-to-sound translator first, then the console, the wave output, the
-// diphone synthesizer, the engines and their dispatcher, the stopwatch's
+// needs only the modules above it. The settings lookup, the letter-to-sound
+// translator and the built-in engine's text stages first, then the console,
+// the wave output, the diphone synthesizer, the engines, the stopwatch's
 // state, and the speech front end last.
 enum class Module {
+  kSettings,
   kLetterToSound,
+  kEngineMessages,
   kTextNormalisation,
   kNrlRules,
   kTranscription,
@@ -31,11 +33,12 @@ enum class Module {
   kBuiltInVoice,
   kSapi4Voice,
   kSapi5Voices,
-  kEngineDispatch,
   kEvents,
   kAlarm,
   kTimedWork,
   kSpeech,
+  kEngineMessageVoice,
+  kEngineDispatch,
   kSpeechStartup,
   kScreenReview,
   kLast = kScreenReview,

@@ -1,7 +1,9 @@
 #include "settings/settings_lookup.h"
 
+#include <utility>
+
+#include "platform/module_state.h"
 #include "platform/platform.h"
-#include "sound/speech_state.h"
 
 namespace speech {
 
@@ -9,6 +11,14 @@ namespace {
 
 constexpr std::string_view kSettingsName = "TALIRA.INI";
 constexpr std::string_view kSuiteSection = "TALIRA";
+
+struct SettingsState {
+  std::string startFolder;
+};
+
+platform::ModuleState<SettingsState> g_settings{"the settings lookup"};
+
+std::string& StartFolderValue() { return g_settings->startFolder; }
 
 std::string ReadValue(std::string_view section, std::string_view key, const std::string& file) {
   return platform::GetProfileString(section, key, "", file, kSettingBufferSize);
@@ -18,17 +28,24 @@ std::string ReadValue(std::string_view section, std::string_view key, const std:
 // itself begins with "@"; then the start folder.
 std::string SuiteFolder(const std::string& file) {
   std::string base = ReadValue(kSuiteSection, "PGMTALIRA", file);
-  if (base.empty() || base.front() == '@') base = State().startFolder;
+  if (base.empty() || base.front() == '@') base = StartFolder();
   return base;
 }
 
 }  // namespace
 
+const std::string& StartFolder() { return StartFolderValue(); }
+
+void SetStartFolder(std::string folder) { StartFolderValue() = std::move(folder); }
+
+void SettingsStartUp() { g_settings.Create(); }
+void SettingsShutDown() { g_settings.Drop(); }
+
 std::string SettingsFile() {
   std::string windows = platform::WindowsFolder();
   if (windows.empty() || windows.back() != '\\') windows.push_back('\\');
   if (platform::FileExists(windows + std::string(kSettingsName))) return std::string(kSettingsName);
-  std::string local = State().startFolder + "\\" + std::string(kSettingsName);
+  std::string local = StartFolder() + "\\" + std::string(kSettingsName);
   if (platform::FileExists(local)) return local;
   return {};
 }

@@ -2,6 +2,7 @@
 
 #include "platform/module_state.h"
 #include "platform/platform.h"
+#include "settings/settings_lookup.h"
 
 namespace speech {
 
@@ -57,10 +58,14 @@ void SpeechModuleStartUp() {
   SpeechState& state = *g_speech;
   const auto samples = BuildClickSamples();
   for (std::size_t i = 0; i < samples.size(); ++i) state.click[kWavHeaderSize + i] = samples[i];
-  state.startFolder = StartFolderNow();
+  SetStartFolder(StartFolderNow());
 }
 
-void SpeechModuleShutDown() { g_speech.Drop(); }
+void SpeechModuleShutDown() {
+  if (!g_speech.Started()) return;
+  SetStartFolder({});
+  g_speech.Drop();
+}
 
 bool SpeechModuleStarted() { return g_speech.Started(); }
 

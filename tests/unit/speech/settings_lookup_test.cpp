@@ -24,7 +24,7 @@ class SettingsLookupTest : public ::testing::Test {
     platform::headless::Install({});
     platform::SetDriveCRoot((root_ / "c").string());
     started_modules::Start(app::Module::kSpeech);
-    speech::State().startFolder = StartFolder();
+    speech::SetStartFolder(StartFolder());
   }
   void TearDown() override {
     started_modules::ShutDown();

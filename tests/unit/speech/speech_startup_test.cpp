@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "recorded/diphone_synth.h"
+#include "settings/settings_lookup.h"
 #include "sound/speech_prompts.h"
 #include "sound/speech_state.h"
 #include "sound/wav_output.h"
@@ -27,7 +28,7 @@ class SpeechStartupTest : public diphonetest::SynthFixture {
     SynthFixture::TearDown();
   }
 
-  void SetStartFolder() { speech::State().startFolder = (root_ / "progs").string(); }
+  void SetStartFolder() { speech::SetStartFolder((root_ / "progs").string()); }
   // Every module shut down and started again, the test's folders kept.
   void Restart() {
     RestartModules();

@@ -2,9 +2,11 @@
 // program's own speech runs, and shown in the message box.
 #include <gtest/gtest.h>
 
+#include "engine_text/engine_messages.h"
 #include "engine_text/prosody.h"
 #include "recorded/diphone_synth.h"
 #include "sound/speech_state.h"
+#include "speech/speak_text.h"
 #include "unit/recorded/diphone_fixture.h"
 
 namespace {
