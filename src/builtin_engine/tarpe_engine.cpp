@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "builtin_engine/mbrola_binding.h"
-#include "console/console.h"
+#include "console/pump.h"
 #include "engine_text/engine_text.h"
 #include "engine_text/registry_reader.h"
 #include "platform/module_state.h"

@@ -1,7 +1,7 @@
 #include "builtin_engine/tarpe_voice.h"
 
 #include "builtin_engine/tarpe_engine.h"
-#include "console/console.h"
+#include "console/pump.h"
 #include "engine_text/engine_text.h"
 #include "platform/module_state.h"
 #include "platform/platform.h"

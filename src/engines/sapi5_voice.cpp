@@ -12,7 +12,7 @@
 #include <set>
 #include <vector>
 
-#include "console/console.h"
+#include "console/pump.h"
 #include "engines/platform_voice.h"
 #include "platform/module_state.h"
 #include "platform/platform.h"

@@ -4,7 +4,7 @@
 #include <array>
 #include <optional>
 
-#include "console/console.h"
+#include "console/pump.h"
 #include "letter_to_sound/letter_to_sound.h"
 #include "platform/module_state.h"
 #include "platform/platform.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <vector>
 
-#include "console/console.h"
+#include "console/pump.h"
 #include "platform/platform.h"
 #include "sound/speech_state.h"
 #include "sound/wav_output.h"

@@ -1,7 +1,7 @@
 #include "speech/engine_dispatch.h"
 
 #include "builtin_engine/tarpe_voice.h"
-#include "console/console.h"
+#include "console/pump.h"
 #include "engines/sapi4_voice.h"
 #include "engines/sapi5_voice.h"
 #include "platform/module_state.h"
