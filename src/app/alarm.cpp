@@ -10,6 +10,7 @@
 #include "app/program_modules.h"
 #include "app/stopwatch.h"
 #include "console/console.h"
+#include "platform/module_state.h"
 #include "platform/platform.h"
 #include "sound/speech_prompts.h"
 #include "speech/line_editor.h"
@@ -22,7 +23,7 @@ namespace {
 struct AlarmState {
   std::optional<std::int64_t> end;  // serial hundredths
 };
-AlarmState g_alarm;
+platform::ModuleState<AlarmState> g_alarm{"the alarm"};
 
 constexpr int kEscCode = 27;
 
@@ -112,11 +113,11 @@ void SetAlarm() {
     std::string answer;
     if (speech::ReadSpokenLine(answer) == kEscCode) return;
     if (const std::optional<std::int64_t> length = ParseAlarmAnswer(answer)) {
-      g_alarm.end = NowSerialHundredths() + *length;
-      SaveAlarmFile(*g_alarm.end);
+      g_alarm->end = NowSerialHundredths() + *length;
+      SaveAlarmFile(*g_alarm->end);
       const Duration d = DurationOfHundredths(*length);
       console::WriteLine("Alarme marcado para daqui a " + WrittenDuration(d) + " (\xE0s " +
-                         WrittenClockTime(StampOfSerialHundredths(*g_alarm.end)) + ")");
+                         WrittenClockTime(StampOfSerialHundredths(*g_alarm->end)) + ")");
       speech::PlayPrompt("tbalamar");
       SpeakDuration(d);
       return;
@@ -210,7 +211,7 @@ std::optional<std::int64_t> ParseAlarmFile(std::string_view text) {
 }
 
 void LoadAlarm() {
-  g_alarm = AlarmState{};
+  *g_alarm = AlarmState{};
   const std::string name = AlarmFileName();
   platform::RemoveStaleTemporaryFiles(name);
   int openError = 0;
@@ -237,7 +238,7 @@ void LoadAlarm() {
   }
   const std::int64_t now = NowSerialHundredths();
   if (*end > now) {
-    g_alarm.end = end;
+    g_alarm->end = end;
     SayTimeLeft(*end);
     return;
   }
@@ -251,25 +252,25 @@ void LoadAlarm() {
 }
 
 void AlarmCommand() {
-  if (!g_alarm.end) {
+  if (!g_alarm->end) {
     SetAlarm();
     return;
   }
-  SayTimeLeft(*g_alarm.end);
+  SayTimeLeft(*g_alarm->end);
   console::WriteLine("Cancelar o alarme? - sim ou nao?");
   speech::PlayPrompt("tbalacan");
   speech::PlayPrompt("tbsimnao");
   if (!ReadYes()) return;
-  g_alarm.end.reset();
+  g_alarm->end.reset();
   RemoveAlarmFile();
   console::WriteLine("Alarme cancelado");
   speech::PlayPrompt("tbalades");
 }
 
-std::optional<std::int64_t> AlarmEnd() { return g_alarm.end; }
+std::optional<std::int64_t> AlarmEnd() { return g_alarm->end; }
 
 void RingAlarm() {
-  g_alarm.end.reset();
+  g_alarm->end.reset();
   RemoveAlarmFile();
   if (console::CursorColumn() > 1) console::WriteLine();
   console::WriteLine("Tempo esgotado \xE0s " + WrittenClockTime(StampOf(ReadClockStamp())));
@@ -293,6 +294,7 @@ void RingAlarm() {
   speech::PlayPrompt("tbaladsl");
 }
 
-void ResetAlarmForTests() { g_alarm = AlarmState{}; }
+void AlarmStartUp() { g_alarm.Create(); }
+void AlarmShutDown() { g_alarm.Drop(); }
 
 }  // namespace app

@@ -48,6 +48,8 @@ std::optional<std::int64_t> AlarmEnd();
 // "Alarme desligado".
 void RingAlarm();
 
-void ResetAlarmForTests();
+// The module's start-up and shut-down steps: its state is created and dropped.
+void AlarmStartUp();
+void AlarmShutDown();
 
 }  // namespace app

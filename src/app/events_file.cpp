@@ -9,6 +9,7 @@
 #include "app/run_time_error.h"
 #include "app/stopwatch.h"
 #include "console/console.h"
+#include "platform/module_state.h"
 #include "platform/platform.h"
 #include "platform/text_encoding.h"
 #include "sound/speech_prompts.h"
@@ -19,7 +20,7 @@ namespace app {
 
 namespace {
 
-EventsState g_events;
+platform::ModuleState<EventsState> g_events{"the events"};
 
 // Reads the events file a chunk at a time, as the text-file reader of the
 // run-time library does: numbers and lines, with the end of the file reading
@@ -135,21 +136,19 @@ void AppendNumber(std::string& out, unsigned value) { out += std::to_string(valu
 
 }  // namespace
 
-EventsState& Events() { return g_events; }
+EventsState& Events() { return *g_events; }
 
 void EventsStartUp() {
-  g_events = EventsState{};
+  if (!g_events.Create()) return;
   // Closing the window does not save: say first what that loses.
   console::SetWindowCloseHook([] { return WarnOfUnsavedEvents(); });
 }
 
 void EventsShutDown() {
-  g_events.lock.Release();
-  g_events.commentBuffer.clear();
-  g_events.commentBuffer.shrink_to_fit();
+  if (!g_events.Started()) return;
+  g_events->lock.Release();
+  g_events.Drop();
 }
-
-void ResetEventsForTests() { g_events = EventsState{}; }
 
 std::string EventsFileName(const std::vector<std::string>& arguments) {
   if (arguments.empty() || arguments.front().empty()) return kDefaultEventsFileName;
@@ -173,9 +172,9 @@ int MemoryOfLetter(std::uint8_t key) {
 }
 
 EventMemory& CurrentMemory() {
-  int index = g_events.currentMemory;
+  int index = g_events->currentMemory;
   if (index < 1 || index > kMemoryCount) index = 1;
-  return g_events.log.memories[static_cast<std::size_t>(index - 1)];
+  return g_events->log.memories[static_cast<std::size_t>(index - 1)];
 }
 
 std::string FormatEventsFile(const EventLog& log) {
@@ -203,7 +202,7 @@ std::string FormatEventsFile(const EventLog& log) {
 }
 
 void LoadEvents() {
-  EventsState& e = g_events;
+  EventsState& e = *g_events;
   // Two windows on one file would each save their own state over the
   // other's: the second one reads nothing, writes nothing and ends.
   if (e.lock.Take(e.fileName) == platform::FileLock::Result::Busy) {
@@ -259,7 +258,7 @@ void LoadEvents() {
 }
 
 bool SaveEvents() {
-  EventsState& e = g_events;
+  EventsState& e = *g_events;
   e.currentMemory = 1;
   const std::string text = FormatEventsFile(e.log);
   const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
@@ -293,22 +292,22 @@ bool SaveEvents() {
   return true;
 }
 
-bool EventsUnsaved() { return g_events.saveFailed; }
+bool EventsUnsaved() { return g_events->saveFailed; }
 
 int WarnOfUnsavedEvents() {
-  if (!g_events.saveFailed) return 0;
+  if (!g_events->saveFailed) return 0;
   Tell("Aten\xE7\xE3o: o que foi guardado desde a \xFAltima grava\xE7\xE3o ser\xE1 perdido");
   return kUnsavedEventsExitCode;
 }
 
 void OpenEvent(const ClockStamp& stamp) {
-  g_events.log.startStamp = StampOf(stamp);
-  g_events.log.openFlag = 1;
+  g_events->log.startStamp = StampOf(stamp);
+  g_events->log.openFlag = 1;
   SaveEvents();
 }
 
 void StoreLastDuration() {
-  EventsState& e = g_events;
+  EventsState& e = *g_events;
   if (e.durationFiled) {
     console::WriteLine("nada");
     speech::PlayPrompt("tbnada");
@@ -332,7 +331,7 @@ void StoreLastDuration() {
 }
 
 void AskComment() {
-  EventsState& e = g_events;
+  EventsState& e = *g_events;
   console::WriteLine("comente:");
   speech::PlayPrompt("tbcoment");
   e.commentBuffer.clear();
@@ -345,7 +344,7 @@ void AskComment() {
 }
 
 void DeleteMemory() {
-  EventsState& e = g_events;
+  EventsState& e = *g_events;
   EventMemory& current = CurrentMemory();
   const std::uint8_t k = current.order;
   current.used = 0;
@@ -358,7 +357,7 @@ void DeleteMemory() {
 }
 
 void ClearAllMemories() {
-  EventsState& e = g_events;
+  EventsState& e = *g_events;
   for (EventMemory& m : e.log.memories) m.used = 0;
   e.currentMemory = 1;
   e.durationFiled = false;
@@ -376,7 +375,7 @@ void SpeakComment() {
 }
 
 void EraseEventsFile() {
-  const std::string& name = g_events.fileName;
+  const std::string& name = g_events->fileName;
   if (!platform::FileExists(name)) return;
   int error = 0;
   if (!platform::DeleteFile(name, &error)) {

@@ -76,10 +76,10 @@ struct EventsState {
 };
 
 EventsState& Events();
-// Module start-up and shut-down (the comment buffer is released at the end).
+// Module start-up and shut-down: the state is created, and dropped (the
+// events file's lock released).
 void EventsStartUp();
 void EventsShutDown();
-void ResetEventsForTests();
 
 // The events file's name from the program's arguments: the first one cut to
 // 40 characters, or "eventos.tpo" when there is none or it is empty.

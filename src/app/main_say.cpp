@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/program_modules.h"
 #include "console/console.h"
 #include "platform/headless/collected_sound.h"
 #include "engines/platform_voice.h"
@@ -254,21 +255,6 @@ std::vector<std::string> InputLines(std::string input) {
 
 std::string Utf8(std::string_view cp1252) { return platform::Cp1252ToUtf8(cp1252); }
 
-void StartModules() {
-  console::ConsoleStartUp();
-  recorded::WavOutputStartUp();
-  recorded::DiphoneSynthStartUp();
-  speech::SpeechModuleStartUp();
-  tts::SetEngineMessageVoice(speech::SpeakEngineMessage);
-}
-
-void ShutDownModules() {
-  tts::SetEngineMessageVoice(nullptr);
-  speech::SpeechModuleShutDown();
-  recorded::WavOutputShutDown();
-  console::ConsoleShutDown();
-}
-
 // What SpeechInit needs, checked first so that a problem is told here with
 // its cause instead of on the console window.
 int CheckSettingsAndData(int speed) {
@@ -485,13 +471,13 @@ int main(int argc, char** argv) {
   int code = 0;
   WavProgress progress;
   try {
-    StartModules();
+    app::StartModules();
     code = options.engineLines ? RunEngineLines(lines) : Run(options, lines, wav ? &*wav : nullptr, progress);
   } catch (const platform::ProcessExit& exit) {
     code = exit.code;  // the window was closed
   }
   try {
-    ShutDownModules();
+    app::ShutDownModules();
   } catch (const platform::ProcessExit&) {
   }
   if (!wav) return code;

@@ -170,7 +170,8 @@ bool ParseArguments(int argc, char** argv, SimOptions& options) {
 }
 
 // The 25 rows of the screen, trailing blanks cut, UTF-8.
-int WriteScreen(platform::OutputFile& out) {
+// The screen's 25 rows as UTF-8 lines, without trailing blanks.
+std::string ScreenText() {
   std::string text;
   for (int row = 1; row <= console::kRows; ++row) {
     std::string cells;
@@ -182,8 +183,7 @@ int WriteScreen(platform::OutputFile& out) {
     text += platform::Cp1252ToUtf8(cells);
     text += '\n';
   }
-  out.Write(text);
-  return out.Commit();
+  return text;
 }
 
 }  // namespace
@@ -234,10 +234,15 @@ int main(int argc, char** argv) {
   }
   // The outputs are open: the working directory may change now.
   app::ChooseEventsFolder(options.programArguments, options.fromMenu);
-  int code = app::RunProgram(options.programArguments);
+  // The screen as the program left it, read before the console shuts down.
+  std::string screenText;
+  int code = app::RunProgram(options.programArguments, [&] {
+    if (screen) screenText = ScreenText();
+  });
   std::string failed;
   if (screen) {
-    if (const int error = WriteScreen(*screen); error != 0) {
+    screen->Write(screenText);
+    if (const int error = screen->Commit(); error != 0) {
       failed = "cannot write " + options.screenPath + ": " + platform::Cp1252ToUtf8(platform::FileErrorText(error));
     }
   }

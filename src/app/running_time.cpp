@@ -8,6 +8,7 @@
 #include "app/elapsed_time.h"
 #include "app/events_file.h"
 #include "console/console.h"
+#include "platform/module_state.h"
 #include "platform/platform.h"
 #include "recorded/number_words.h"
 #include "settings/settings_lookup.h"
@@ -27,35 +28,35 @@ struct TimedWorkState {
   std::optional<std::int64_t> countedStart;
   std::int64_t lastMark = 0;
 };
-TimedWorkState g_timed;
+platform::ModuleState<TimedWorkState> g_timed{"the timed work"};
 
 bool EventOpen() { return Events().log.openFlag != 0; }
 
 std::int64_t StartSerial() { return SerialHundredths(Events().log.startStamp); }
 
-std::int64_t IntervalHundredths() { return static_cast<std::int64_t>(g_timed.intervalMinutes) * kHundredthsPerMinute; }
+std::int64_t IntervalHundredths() { return static_cast<std::int64_t>(g_timed->intervalMinutes) * kHundredthsPerMinute; }
 
 // The next announcement of the open event: due when the running time reached
 // a multiple of the interval not yet announced. A new event (or one found
 // open at start) counts from the multiple it has reached.
 bool AnnouncementDue(std::int64_t now) {
-  if (g_timed.intervalMinutes == 0 || !EventOpen()) return false;
+  if (g_timed->intervalMinutes == 0 || !EventOpen()) return false;
   const std::int64_t start = StartSerial();
   const std::int64_t elapsed = now - start;
   if (elapsed < 0) return false;
   const std::int64_t mark = elapsed / IntervalHundredths();
-  if (g_timed.countedStart != start) {
-    g_timed.countedStart = start;
-    g_timed.lastMark = mark;
+  if (g_timed->countedStart != start) {
+    g_timed->countedStart = start;
+    g_timed->lastMark = mark;
     return false;
   }
-  return mark > g_timed.lastMark;
+  return mark > g_timed->lastMark;
 }
 
 std::optional<std::int64_t> NextAnnouncement() {
-  if (!g_timed.awaitingCommand || g_timed.intervalMinutes == 0 || !EventOpen()) return std::nullopt;
-  if (g_timed.countedStart != StartSerial()) return std::nullopt;
-  return StartSerial() + (g_timed.lastMark + 1) * IntervalHundredths();
+  if (!g_timed->awaitingCommand || g_timed->intervalMinutes == 0 || !EventOpen()) return std::nullopt;
+  if (g_timed->countedStart != StartSerial()) return std::nullopt;
+  return StartSerial() + (g_timed->lastMark + 1) * IntervalHundredths();
 }
 
 void SayRunningTime(const Duration& d) {
@@ -75,7 +76,7 @@ bool Announce(std::int64_t now) {
   speech::WaitWhileSpeechBusy();
   if (console::KeyWaiting()) return false;
   const std::int64_t elapsed = now - StartSerial();
-  g_timed.lastMark = elapsed / IntervalHundredths();
+  g_timed->lastMark = elapsed / IntervalHundredths();
   if (console::CursorColumn() > 1) console::WriteLine();
   SayRunningTime(DurationOfHundredths(elapsed / 100 * 100));
   return true;
@@ -111,16 +112,16 @@ std::optional<int> ParseAnnouncementMinutes(std::string_view value) {
 }
 
 void StartTimedWork() {
-  g_timed = TimedWorkState{};
+  *g_timed = TimedWorkState{};
   const std::string value = speech::LookupSetting("TEMBRIKA", "ANUNCIO");
   if (const std::optional<int> minutes = ParseAnnouncementMinutes(value)) {
-    g_timed.settingMinutes = *minutes;
+    g_timed->settingMinutes = *minutes;
   } else {
     const std::string text = "ANUNCIO inv\xE1lido em TALIRA.INI: " + value + "; an\xFAncios desligados.";
     console::WriteLine(text);
     speech::SpeakText(text);
   }
-  g_timed.intervalMinutes = g_timed.settingMinutes;
+  g_timed->intervalMinutes = g_timed->settingMinutes;
   LoadAlarm();
   console::SetKeyWaitHook(RunTimedWork);
 }
@@ -147,23 +148,23 @@ void RunningTimeCommand() {
 }
 
 void AnnouncementsCommand() {
-  if (g_timed.intervalMinutes != 0) {
-    g_timed.intervalMinutes = 0;
+  if (g_timed->intervalMinutes != 0) {
+    g_timed->intervalMinutes = 0;
     console::WriteLine("An\xFAncios desligados");
     speech::PlayPrompt("tbanudes");
     return;
   }
-  g_timed.intervalMinutes = g_timed.settingMinutes != 0 ? g_timed.settingMinutes : kDefaultAnnouncementMinutes;
-  g_timed.countedStart.reset();  // count from the multiple reached now
-  const int n = g_timed.intervalMinutes;
+  g_timed->intervalMinutes = g_timed->settingMinutes != 0 ? g_timed->settingMinutes : kDefaultAnnouncementMinutes;
+  g_timed->countedStart.reset();  // count from the multiple reached now
+  const int n = g_timed->intervalMinutes;
   console::WriteLine("An\xFAncios ligados: a cada " + std::to_string(n) + " min");
   speech::PlayPrompt("tbanulig");
   recorded::SpeakNumberWords(recorded::NumberToWords(n), false);
   speech::PlayPrompt(n == 1 ? "tbminu" : "tbminus");
 }
 
-AwaitingCommand::AwaitingCommand() { g_timed.awaitingCommand = true; }
-AwaitingCommand::~AwaitingCommand() { g_timed.awaitingCommand = false; }
+AwaitingCommand::AwaitingCommand() { g_timed->awaitingCommand = true; }
+AwaitingCommand::~AwaitingCommand() { g_timed->awaitingCommand = false; }
 
 bool RunTimedWork() {
   const std::int64_t now = NowSerialHundredths();
@@ -171,16 +172,14 @@ bool RunTimedWork() {
   if (const std::optional<std::int64_t> end = AlarmEnd(); end && now >= *end) {
     RingAlarm();
     wrote = true;
-  } else if (g_timed.awaitingCommand && AnnouncementDue(now)) {
+  } else if (g_timed->awaitingCommand && AnnouncementDue(now)) {
     wrote = Announce(now);
   }
   ScheduleWake();
   return wrote;
 }
 
-void ResetTimedWorkForTests() {
-  g_timed = TimedWorkState{};
-  ResetAlarmForTests();
-}
+void TimedWorkStartUp() { g_timed.Create(); }
+void TimedWorkShutDown() { g_timed.Drop(); }
 
 }  // namespace app

@@ -46,6 +46,8 @@ class AwaitingCommand {
 // the next. True when it wrote on the screen.
 bool RunTimedWork();
 
-void ResetTimedWorkForTests();
+// The module's start-up and shut-down steps: its state is created and dropped.
+void TimedWorkStartUp();
+void TimedWorkShutDown();
 
 }  // namespace app

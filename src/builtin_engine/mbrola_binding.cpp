@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/module_state.h"
 #include "platform/platform.h"
 #include "settings/settings_lookup.h"
 
@@ -13,10 +14,9 @@ struct Binding {
   MbrolaEntryPoints entry;
 };
 
-Binding& Bound() {
-  static Binding binding;
-  return binding;
-}
+platform::ModuleState<Binding> g_binding{"the synthesizer library's binding"};
+
+Binding& Bound() { return *g_binding; }
 
 template <typename F>
 void Take(void* symbol, F& into) {
@@ -68,5 +68,8 @@ void UnbindMbrola() {
 bool MbrolaBound() { return Bound().library != nullptr; }
 
 const MbrolaEntryPoints& Mbrola() { return Bound().entry; }
+
+void MbrolaBindingStartUp() { g_binding.Create(); }
+void MbrolaBindingShutDown() { g_binding.Drop(); }
 
 }  // namespace tts

@@ -41,4 +41,8 @@ const MbrolaEntryPoints& Mbrola();
 // The name BindMbrola loads.
 std::string MbrolaLibraryName();
 
+// The module's start-up and shut-down steps: its state is created and dropped.
+void MbrolaBindingStartUp();
+void MbrolaBindingShutDown();
+
 }  // namespace tts

@@ -8,6 +8,7 @@
 #include "console/pump.h"
 #include "engine_text/engine_text.h"
 #include "engine_text/registry_reader.h"
+#include "platform/module_state.h"
 #include "platform/platform.h"
 #include "sound/speech_prompts.h"
 #include "sound/wav_output.h"
@@ -25,12 +26,12 @@ struct EngineState {
   std::array<short, kScratchSamples> scratch{};
   std::array<std::uint8_t, kHeaderBytes + 2 * kScratchSamples> play{};
   std::size_t fill = 0;
+  ClauseStages clauses;  // the text being spoken
 };
 
-EngineState& Engine() {
-  static EngineState state;
-  return state;
-}
+platform::ModuleState<EngineState> g_engine{"the built-in engine"};
+
+EngineState& Engine() { return *g_engine; }
 
 std::string OrDefault(const std::string& value, const char* fallback) { return value.empty() ? fallback : value; }
 
@@ -59,11 +60,7 @@ std::size_t ReadBytes() {
   return samples > 0 ? 2 * static_cast<std::size_t>(std::min<int>(samples, kScratchSamples)) : 0;
 }
 
-// The text being spoken, one per engine.
-ClauseStages& Clauses() {
-  static ClauseStages clauses;
-  return clauses;
-}
+ClauseStages& Clauses() { return Engine().clauses; }
 
 }  // namespace
 
@@ -89,13 +86,12 @@ const EngineTextStages& DefaultEngineTextStages() {
 
 void ReplaceEngineTextStagesForTests(const EngineTextStages& stages) { Engine().stages = stages; }
 
-void ResetTarpeEngineForTests() {
+void TarpeEngineStartUp() { g_engine.Create(); }
+
+void TarpeEngineShutDown() {
+  if (!g_engine.Started()) return;
   ReleaseLibrary();
-  EngineState& e = Engine();
-  e.pitchFactor = 1.0;
-  e.durationFactor = 1.0;
-  e.stages = DefaultEngineTextStages();
-  e.fill = 0;
+  g_engine.Drop();
 }
 
 platform::Status TtsStart(const std::string& database, const std::string& rules, const std::string& exceptions,

@@ -48,7 +48,9 @@ bool TtsBusy();
 void TtsStop();
 void TtsFinish();
 
-// Back to the state at program start (unbound, factors 1.0, real stages).
-void ResetTarpeEngineForTests();
+// The module's start-up step (unbound, factors 1.0, the real text stages) and
+// its shut-down step, which also closes and unbinds a library still bound.
+void TarpeEngineStartUp();
+void TarpeEngineShutDown();
 
 }  // namespace tts

@@ -3,6 +3,7 @@
 #include "builtin_engine/tarpe_engine.h"
 #include "console/pump.h"
 #include "engine_text/engine_text.h"
+#include "platform/module_state.h"
 #include "platform/platform.h"
 
 namespace tts {
@@ -11,11 +12,13 @@ namespace {
 // Wakes a caller that waits for window messages.
 void Wake() { platform::PostMessage(platform::kMsgEngineWake); }
 
-// Whether the last busy test found the sound playing.
-bool& WasPlaying() {
-  static bool playing = false;
-  return playing;
-}
+struct VoiceState {
+  bool wasPlaying = false;  // whether the last busy test found the sound playing
+};
+
+platform::ModuleState<VoiceState> g_voice{"the built-in engine's voice"};
+
+bool& WasPlaying() { return g_voice->wasPlaying; }
 
 }  // namespace
 
@@ -62,5 +65,8 @@ void FinishTarpeVoice() {
   StopTarpe();
   TtsFinish();
 }
+
+void TarpeVoiceStartUp() { g_voice.Create(); }
+void TarpeVoiceShutDown() { g_voice.Drop(); }
 
 }  // namespace tts

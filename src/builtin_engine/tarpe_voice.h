@@ -17,4 +17,8 @@ void StopTarpe();
 // Waits for the end of the sound, then releases the engine.
 void FinishTarpeVoice();
 
+// The module's start-up and shut-down steps: its state is created and dropped.
+void TarpeVoiceStartUp();
+void TarpeVoiceShutDown();
+
 }  // namespace tts

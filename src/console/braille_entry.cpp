@@ -8,8 +8,6 @@ namespace detail {
 
 namespace {
 
-BrailleState g_braille;
-
 constexpr std::uint8_t kCapitalSign = 123;
 constexpr std::uint8_t kNumberSign = 35;
 constexpr std::uint8_t kNoCharacter = 254;
@@ -28,9 +26,9 @@ constexpr std::uint8_t kBrailleTable[64] = {
 };
 
 void ClearSigns() {
-  g_braille.numberMode = false;
-  g_braille.capital = false;
-  g_braille.capsLock = false;
+  Braille().numberMode = false;
+  Braille().capital = false;
+  Braille().capsLock = false;
 }
 
 void Sound(std::uint16_t frequencyHz) {
@@ -40,8 +38,6 @@ void Sound(std::uint16_t frequencyHz) {
 }
 
 }  // namespace
-
-BrailleState& Braille() { return g_braille; }
 
 std::uint8_t BrailleCell(int dots) { return kBrailleTable[dots & 63]; }
 
@@ -60,13 +56,13 @@ std::uint8_t ChordBit(std::uint8_t virtualKey) {
 
 bool BrailleChordDown(std::uint8_t virtualKey) {
   const std::uint8_t bit = ChordBit(virtualKey);
-  g_braille.dots |= bit;
-  g_braille.keysDown |= bit;
+  Braille().dots |= bit;
+  Braille().keysDown |= bit;
   return bit != 0;
 }
 
 bool BrailleChordUp(std::uint8_t virtualKey) {
-  BrailleState& b = g_braille;
+  BrailleState& b = Braille();
   const bool letter = virtualKey >= 'A' && virtualKey <= 'Z';
   if (platform::IsKeyDown(platform::kVkControl) || (virtualKey != ' ' && !letter)) {
     ClearSigns();
@@ -90,7 +86,7 @@ bool BrailleChordUp(std::uint8_t virtualKey) {
 }
 
 void ApplyBrailleSigns(std::uint8_t& c) {
-  BrailleState& b = g_braille;
+  BrailleState& b = Braille();
   if (b.numberMode) {
     if (c == 39) {
       c = 46;
@@ -141,11 +137,11 @@ std::int32_t BrailleMode() { return Braille().mode; }
 
 namespace detail {
 
-bool BrailleChordHeld() { return g_braille.mode != 0 && g_braille.keysDown != 0; }
+bool BrailleChordHeld() { return Braille().mode != 0 && Braille().keysDown != 0; }
 
 void ForgetBrailleChord() {
-  g_braille.dots = 0;
-  g_braille.keysDown = 0;
+  Braille().dots = 0;
+  Braille().keysDown = 0;
 }
 
 }  // namespace detail

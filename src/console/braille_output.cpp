@@ -13,8 +13,6 @@ namespace detail {
 
 namespace {
 
-BrailleOutputState g_output;
-
 std::string_view GridRow(int row) {
   const ScreenState& s = Screen();
   return std::string_view(reinterpret_cast<const char*>(&s.chars[static_cast<std::size_t>(row) * kColumns]),
@@ -28,8 +26,6 @@ int LastTextColumn(int row) {
 }
 
 }  // namespace
-
-BrailleOutputState& BrailleOutput() { return g_output; }
 
 int BrailleWindowStart(int focusColumn, int cells) {
   if (cells <= 0) return 0;
@@ -46,14 +42,14 @@ std::string BrailleWindowText(std::string_view row, int start, int cells) {
 }
 
 void HandleBrailleChanged() {
-  g_output.shown = false;
-  g_output.panned = false;
-  g_output.lineMoved = false;
+  BrailleOutput().shown = false;
+  BrailleOutput().panned = false;
+  BrailleOutput().lineMoved = false;
   RefreshBraille();
 }
 
 void HandleBrailleKey(std::uintptr_t key, std::uintptr_t value) {
-  BrailleOutputState& o = g_output;
+  BrailleOutputState& o = BrailleOutput();
   const int cells = platform::Braille().Cells();
   if (cells <= 0) return;
   switch (key) {
@@ -114,7 +110,7 @@ void RefreshBraille() {
   platform::BrailleDisplay& display = platform::Braille();
   const int cells = display.Cells();
   if (cells <= 0) return;
-  BrailleOutputState& o = g_output;
+  BrailleOutputState& o = BrailleOutput();
   const ScreenState& s = Screen();
   const int row = o.reviewFocus ? o.reviewRow : s.cursorY + s.window.top;
   const int column = o.reviewFocus ? o.reviewColumn : s.cursorX + s.window.left;

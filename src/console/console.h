@@ -19,14 +19,13 @@ inline constexpr int kColumns = 80;
 inline constexpr int kRows = 25;
 
 // ---- module life ---------------------------------------------------------
-// Console initialisation (before the main program) and its shut-down step.
+// Console initialisation (before the main program) and its shut-down step:
+// the console's state is created by the first and dropped by the second.
 // The shut-down step runs the console's exit handler: unless the program ends
 // on a run-time error, a window still open gets the title "Programa
 // terminado" and no longer handles keys.
 void ConsoleStartUp();
 void ConsoleShutDown(bool runTimeError = false);
-// Forgets every piece of state (tests).
-void ResetConsoleForTests();
 
 // ---- window and screen buffer -------------------------------------------
 void EnsureConsole();

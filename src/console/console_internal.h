@@ -1,6 +1,8 @@
 // The console's own pieces shared by its source files: the state of each
 // component and the handlers the window procedure calls. Not for other
-// subsystems; the tests of the console include it to look inside.
+// subsystems; the tests of the console include it to look inside. Every
+// component's state is a part of the one console state (console_lifecycle.cpp),
+// created by the console's start-up step and dropped by its shut-down step.
 #pragma once
 
 #include <array>

@@ -10,8 +10,6 @@ namespace detail {
 
 namespace {
 
-WindowState g_window;
-
 int MagnifierFactor() {
   // A factor of 0 (an "AMPLIF" whose low three bits are 0) cannot divide:
   // it shows the image at its own size.
@@ -20,7 +18,7 @@ int MagnifierFactor() {
 }
 
 void MagnifyAt(std::uintptr_t a, std::uintptr_t b) {
-  const WindowState& w = g_window;
+  const WindowState& w = Window();
   const int f = MagnifierFactor();
   const int x = static_cast<int>(a & 0xFFFF);
   const int y = static_cast<int>(b & 0xFFFF);
@@ -31,7 +29,7 @@ void MagnifyAt(std::uintptr_t a, std::uintptr_t b) {
 }
 
 void HandleMagnifier(const platform::Message& msg) {
-  WindowState& w = g_window;
+  WindowState& w = Window();
   switch (msg.id) {
     case platform::kMsgRightButtonDown:
       if (w.magnifierActive) return;
@@ -55,8 +53,6 @@ void HandleMagnifier(const platform::Message& msg) {
 
 }  // namespace
 
-WindowState& Window() { return g_window; }
-
 std::string ConsoleTitle(std::string_view nativePath) {
   // Native paths are UTF-8; the title is cp1252 like every text of the program.
   std::string title = platform::Utf8ToCp1252(nativePath);
@@ -65,7 +61,7 @@ std::string ConsoleTitle(std::string_view nativePath) {
 }
 
 void HandleMinMaxInfo() {
-  WindowState& w = g_window;
+  WindowState& w = Window();
   const platform::FontMetrics font = platform::ConsoleFontMetrics();
   w.cellWidth = font.averageWidth;
   w.cellHeight = font.height + font.externalLeading;
@@ -79,7 +75,7 @@ void HandleMinMaxInfo() {
 }
 
 void HandleCreate() {
-  g_window.created = true;
+  Window().created = true;
   ScreenState& s = Screen();
   s.window = {0, 0, kColumns - 1, kRows - 1};
   FillScreenBuffers();
@@ -92,11 +88,11 @@ void HandleDestroy() {
   s.cursorX = 0;
   s.cursorY = 0;
   platform::PostQuit(0);
-  g_window.created = false;
+  Window().created = false;
 }
 
 void HandlePaint(const platform::Rect& area) {
-  WindowState& w = g_window;
+  WindowState& w = Window();
   if (!w.created) return;
   w.painting = true;
   const int cw = std::max(w.cellWidth, 1);
@@ -116,7 +112,7 @@ void UpdateWindow() {
 }
 
 void ShowCaretAtCursor() {
-  WindowState& w = g_window;
+  WindowState& w = Window();
   const ScreenState& s = Screen();
   platform::CreateCaret(w.cellWidth, 2);
   platform::SetCaretPos((s.window.left + s.cursorX) * w.cellWidth,
@@ -126,19 +122,19 @@ void ShowCaretAtCursor() {
 }
 
 void HideCaret() {
-  if (!g_window.caretShown) return;
+  if (!Window().caretShown) return;
   platform::DestroyCaret();
-  g_window.caretShown = false;
+  Window().caretShown = false;
 }
 
 void AbortProgram() {
-  if (g_window.focused && g_window.reading) HideCaret();
+  if (Window().focused && Window().reading) HideCaret();
   ConsoleExitHandler();
   platform::ExitProcess(255);
 }
 
 void ConsoleExitHandler(bool runTimeError) {
-  WindowState& w = g_window;
+  WindowState& w = Window();
   if (w.exitHandlerDone) return;  // runs once, as a link of the exit chain
   w.exitHandlerDone = true;
   if (!w.created || runTimeError) return;

@@ -11,8 +11,6 @@ namespace detail {
 
 namespace {
 
-SettingsState g_settings;
-
 constexpr std::string_view kSettingsFile = "TALIRA.INI";
 constexpr std::size_t kValueBuffer = 80;
 
@@ -49,8 +47,6 @@ std::string_view TrimBlanksAndControls(std::string_view s) {
 }
 
 }  // namespace
-
-SettingsState& Settings() { return g_settings; }
 
 IntegerValue ParseInteger(std::string_view text) {
   std::size_t i = 0;

@@ -9,8 +9,6 @@ namespace detail {
 
 namespace {
 
-KeyboardState g_keyboard;
-
 struct SpecialKey {
   std::uint16_t virtualKey;
   std::uint8_t plain;
@@ -43,7 +41,7 @@ void QueuePair(std::uint8_t code) {
 }
 
 std::uint8_t TakeKey() {
-  KeyboardState& k = g_keyboard;
+  KeyboardState& k = Keyboard();
   const std::uint8_t code = k.queue[0];
   std::copy(k.queue.begin() + 1, k.queue.begin() + k.count, k.queue.begin());
   --k.count;
@@ -62,16 +60,14 @@ void Pump(platform::PeekFilter filter) {
 
 }  // namespace
 
-KeyboardState& Keyboard() { return g_keyboard; }
-
 bool QueueCode(std::uint8_t code) {
-  KeyboardState& k = g_keyboard;
+  KeyboardState& k = Keyboard();
   if (k.count >= kKeyQueueSize) return false;
   k.queue[static_cast<std::size_t>(k.count++)] = code;
   return true;
 }
 
-int FreeQueueSlots() { return kKeyQueueSize - g_keyboard.count; }
+int FreeQueueSlots() { return kKeyQueueSize - Keyboard().count; }
 
 void DrainQueue() {
   while (KeyWaiting()) GetKey();

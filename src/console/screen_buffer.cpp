@@ -10,8 +10,6 @@ namespace detail {
 
 namespace {
 
-ScreenState g_screen;
-
 // The fixed palette the colour map points into.
 constexpr platform::Rgb kPalette[16] = {
     {0, 0, 0},       {0, 0, 255},     {0, 255, 0},     {0, 255, 255},
@@ -20,8 +18,8 @@ constexpr platform::Rgb kPalette[16] = {
     {255, 128, 128}, {255, 128, 255}, {255, 255, 0},   {255, 255, 255},
 };
 
-int WindowWidthCells() { return g_screen.window.right - g_screen.window.left + 1; }
-int WindowHeightCells() { return g_screen.window.bottom - g_screen.window.top + 1; }
+int WindowWidthCells() { return Screen().window.right - Screen().window.left + 1; }
+int WindowHeightCells() { return Screen().window.bottom - Screen().window.top + 1; }
 
 std::size_t CellIndex(int column, int row) {
   return static_cast<std::size_t>(row) * kColumns + static_cast<std::size_t>(column);
@@ -30,14 +28,14 @@ std::size_t CellIndex(int column, int row) {
 void BlankCells(int column, int row, int count) {
   if (count <= 0) return;
   const std::size_t at = CellIndex(column, row);
-  std::memset(&g_screen.chars[at], ' ', static_cast<std::size_t>(count));
-  std::memset(&g_screen.attrs[at], g_screen.currentAttribute, static_cast<std::size_t>(count));
+  std::memset(&Screen().chars[at], ' ', static_cast<std::size_t>(count));
+  std::memset(&Screen().attrs[at], Screen().currentAttribute, static_cast<std::size_t>(count));
 }
 
 // Moves the cursor down one row, scrolling the text window at the bottom.
 // Paints the pending span [left, right) of the row it leaves first.
 void NewLine(int& left, int& right) {
-  ScreenState& s = g_screen;
+  ScreenState& s = Screen();
   PaintRowCells(left, right, s.cursorY);
   left = right = 0;
   ++s.cursorY;
@@ -70,11 +68,9 @@ void NewLine(int& left, int& right) {
 
 }  // namespace
 
-ScreenState& Screen() { return g_screen; }
-
 void FillScreenBuffers() {
-  g_screen.chars.fill(' ');
-  g_screen.attrs.fill(g_screen.currentAttribute);
+  Screen().chars.fill(' ');
+  Screen().attrs.fill(Screen().currentAttribute);
 }
 
 platform::Rgb AttributeColour(std::uint8_t colourNumber) {
@@ -85,7 +81,7 @@ platform::Rgb AttributeColour(std::uint8_t colourNumber) {
 void PaintRowCells(int left, int right, int row) {
   const WindowState& w = Window();
   if (!w.created) return;
-  const ScreenState& s = g_screen;
+  const ScreenState& s = Screen();
   left = std::max(left, 0);
   right = std::min(right, WindowWidthCells());
   if (right <= left) return;

@@ -6,16 +6,10 @@
 namespace console {
 namespace detail {
 
-namespace {
-TextDeviceState g_text;
-}  // namespace
-
-TextDeviceState& TextDevice() { return g_text; }
-
 // The output transfer: what the buffer holds goes to the screen (and to the
 // simulator's log), then the window gets its messages.
 void FlushOutput() {
-  TextDeviceState& t = g_text;
+  TextDeviceState& t = TextDevice();
   if (t.outputCount == 0) return;
   const std::string_view bytes(reinterpret_cast<const char*>(t.output.data()), t.outputCount);
   WriteChars(t.output.data(), static_cast<std::uint16_t>(t.outputCount));

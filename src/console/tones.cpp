@@ -9,8 +9,6 @@ namespace detail {
 
 namespace {
 
-ToneState g_tone;
-
 constexpr std::size_t kToneBufferSize = 11071;
 constexpr int kRate = 11025;
 constexpr std::size_t kHeaderSize = 44;
@@ -27,8 +25,6 @@ void PutTag(std::vector<std::uint8_t>& out, std::size_t at, const char (&tag)[5]
 }
 
 }  // namespace
-
-ToneState& Tone() { return g_tone; }
 
 std::vector<std::uint8_t> BuildToneWave(std::uint16_t frequencyHz) {
   const int f = std::clamp<int>(frequencyHz, 1, kRate);

@@ -7,6 +7,7 @@
 
 #include "engine_text/engine_characters.h"
 #include "engine_text/engine_file_lines.h"
+#include "platform/module_state.h"
 
 namespace tts {
 
@@ -16,12 +17,12 @@ struct DiphoneTable {
   std::vector<std::string> sorted;
   // The same pairs in lower case, for the lookups of every phoneme line.
   std::unordered_set<std::string> lowerCase;
+  std::string lookupKey;  // kept to spare an allocation per lookup
 };
 
-DiphoneTable& Table() {
-  static DiphoneTable table;
-  return table;
-}
+platform::ModuleState<DiphoneTable> g_diphoneList{"the diphone list"};
+
+DiphoneTable& Table() { return *g_diphoneList; }
 
 std::vector<std::string>& List() { return Table().sorted; }
 
@@ -93,14 +94,18 @@ platform::Status LoadDiphoneList(std::span<const std::uint8_t> fileBytes) {
 void ReleaseDiphoneList() { Table() = DiphoneTable{}; }
 
 bool HasDiphone(std::string_view first, std::string_view second) {
-  static std::string key;  // kept to spare an allocation per lookup
+  DiphoneTable& table = Table();
+  std::string& key = table.lookupKey;
   key.clear();
   AppendLower(key, first);
   key += '-';
   AppendLower(key, second);
-  return Table().lowerCase.contains(key);
+  return table.lowerCase.contains(key);
 }
 
 const std::vector<std::string>& DiphoneList() { return List(); }
+
+void DiphoneListStartUp() { g_diphoneList.Create(); }
+void DiphoneListShutDown() { g_diphoneList.Drop(); }
 
 }  // namespace tts

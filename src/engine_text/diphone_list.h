@@ -24,4 +24,8 @@ bool HasDiphone(std::string_view first, std::string_view second);
 // The sorted list, for tests.
 const std::vector<std::string>& DiphoneList();
 
+// The module's start-up and shut-down steps: its state is created and dropped.
+void DiphoneListStartUp();
+void DiphoneListShutDown();
+
 }  // namespace tts

@@ -1,19 +1,26 @@
 #include "engine_text/engine_messages.h"
 
+#include "platform/module_state.h"
 #include "platform/platform.h"
 
 namespace tts {
 
 namespace {
 
-EngineMessageVoice& Voice() {
-  static EngineMessageVoice voice = nullptr;
-  return voice;
-}
+struct MessagesState {
+  EngineMessageVoice voice = nullptr;
+};
+
+platform::ModuleState<MessagesState> g_messages{"the engine's messages"};
+
+EngineMessageVoice& Voice() { return g_messages->voice; }
 
 }  // namespace
 
 void SetEngineMessageVoice(EngineMessageVoice voice) { Voice() = voice; }
+
+void EngineMessagesStartUp() { g_messages.Create(); }
+void EngineMessagesShutDown() { g_messages.Drop(); }
 
 void ShowEngineMessage(std::string_view cp1252) {
   // Heard first, so that a user who cannot see the box knows why the program

@@ -12,6 +12,10 @@ namespace tts {
 using EngineMessageVoice = void (*)(std::string_view cp1252);
 void SetEngineMessageVoice(EngineMessageVoice voice);
 
+// The module's start-up step (no voice) and shut-down step.
+void EngineMessagesStartUp();
+void EngineMessagesShutDown();
+
 // Speaks the message through the voice given, then shows it in the message
 // box (modal).
 void ShowEngineMessage(std::string_view cp1252);

@@ -8,6 +8,7 @@
 #include "engine_text/engine_characters.h"
 #include "engine_text/engine_file_lines.h"
 #include "platform/text_encoding.h"
+#include "platform/module_state.h"
 
 namespace tts {
 
@@ -20,10 +21,9 @@ struct RuleTable {
   std::size_t count = 0;
 };
 
-RuleTable& Table() {
-  static RuleTable table;
-  return table;
-}
+platform::ModuleState<RuleTable> g_nrlRules{"the transcription rules"};
+
+RuleTable& Table() { return *g_nrlRules; }
 
 // Rules must never be read out of a word: positions are checked here.
 class Word {
@@ -247,5 +247,8 @@ void ApplyNrlRules(std::string_view text, int stress, std::vector<std::string>& 
 std::size_t NrlRuleCount() { return Table().count; }
 
 const std::vector<NrlRule>& NrlRulesStartingWith(unsigned char first) { return Table().lists[first]; }
+
+void NrlRulesStartUp() { g_nrlRules.Create(); }
+void NrlRulesShutDown() { g_nrlRules.Drop(); }
 
 }  // namespace tts

@@ -43,4 +43,8 @@ std::size_t NrlRuleCount();
 // The rules whose match begins with `first`, in file order.
 const std::vector<NrlRule>& NrlRulesStartingWith(unsigned char first);
 
+// The module's start-up and shut-down steps: its state is created and dropped.
+void NrlRulesStartUp();
+void NrlRulesShutDown();
+
 }  // namespace tts

@@ -10,6 +10,7 @@
 #include "engine_text/engine_characters.h"
 #include "engine_text/engine_file_lines.h"
 #include "engine_text/engine_messages.h"
+#include "platform/module_state.h"
 
 namespace tts {
 
@@ -37,10 +38,9 @@ struct ProsodyState {
   int hertz = kDefaultHertz;
 };
 
-ProsodyState& State() {
-  static ProsodyState state;
-  return state;
-}
+platform::ModuleState<ProsodyState> g_prosody{"the prosody"};
+
+ProsodyState& State() { return *g_prosody; }
 
 constexpr const char* kNotFound = "Configura\xE7\xE3o da pros\xF3" "dia n\xE3o foi achada";
 constexpr const char* kNoDurations = "Dura\xE7\xE3o dos difones errada ou ausente";
@@ -250,14 +250,14 @@ std::string TimePhoneme(Timing& t, std::string_view line, const std::vector<std:
 }  // namespace
 
 platform::Status LoadProsody(std::string_view path) {
-  ResetProsodyForTests();
+  State() = ProsodyState{};
   const auto bytes = engine_files::ReadFile(path);
   if (!bytes) return platform::Status(Fail(kNotFound)).InFile(path);
   return LoadProsody(std::span<const std::uint8_t>(*bytes)).InFile(path);
 }
 
 platform::Status LoadProsody(std::span<const std::uint8_t> fileBytes) {
-  ResetProsodyForTests();
+  State() = ProsodyState{};
   // A binary file has no sections to find.
   const std::vector<std::string> lines =
       engine_files::LooksLikeText(fileBytes) ? engine_files::SplitLines(fileBytes) : std::vector<std::string>();
@@ -436,6 +436,7 @@ const std::vector<DurationEntry>& Durations() { return State().durations; }
 const std::vector<TChave>& KeyWords() { return State().keys; }
 const std::vector<TProsodia>& ProsodyPatterns() { return State().patterns; }
 
-void ResetProsodyForTests() { State() = ProsodyState{}; }
+void ProsodyStartUp() { g_prosody.Create(); }
+void ProsodyShutDown() { g_prosody.Drop(); }
 
 }  // namespace tts

@@ -103,6 +103,9 @@ const std::array<int, 10>& ContourLevels();
 const std::vector<DurationEntry>& Durations();
 const std::vector<TChave>& KeyWords();
 const std::vector<TProsodia>& ProsodyPatterns();
-void ResetProsodyForTests();
+
+// The module's start-up and shut-down steps: its state is created and dropped.
+void ProsodyStartUp();
+void ProsodyShutDown();
 
 }  // namespace tts

@@ -8,6 +8,7 @@
 #include "engine_text/engine_file_lines.h"
 #include "engine_text/everyday_text.h"
 #include "engine_text/number_reading.h"
+#include "platform/module_state.h"
 
 namespace tts {
 
@@ -19,10 +20,9 @@ struct NormalisationState {
   std::vector<Abbreviation> abbreviations;
 };
 
-NormalisationState& State() {
-  static NormalisationState state;
-  return state;
-}
+platform::ModuleState<NormalisationState> g_normalisation{"the text normalisation"};
+
+NormalisationState& State() { return *g_normalisation; }
 
 // The spoken names of the characters 32..220 (empty: no name); 224..252
 // take the name of the character 32 places lower.
@@ -197,6 +197,7 @@ std::string NormalizeText(std::string_view input) {
 
 const std::vector<Abbreviation>& Abbreviations() { return State().abbreviations; }
 
-void ResetTextNormalisationForTests() { State() = NormalisationState{}; }
+void TextNormalisationStartUp() { g_normalisation.Create(); }
+void TextNormalisationShutDown() { g_normalisation.Drop(); }
 
 }  // namespace tts

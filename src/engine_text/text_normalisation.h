@@ -44,8 +44,11 @@ std::string SymbolName(char c);
 // and moves pos past it; a word of consonants only comes back spelled.
 std::string ReadWordAt(std::string_view text, std::size_t& pos);
 
-// Inspection and reset, for tests.
+// Inspection, for tests.
 const std::vector<Abbreviation>& Abbreviations();
-void ResetTextNormalisationForTests();
+
+// The module's start-up and shut-down steps: its state is created and dropped.
+void TextNormalisationStartUp();
+void TextNormalisationShutDown();
 
 }  // namespace tts

@@ -10,6 +10,7 @@
 #include "engine_text/engine_file_lines.h"
 #include "engine_text/nrl_rules.h"
 #include "engine_text/word_stress.h"
+#include "platform/module_state.h"
 
 namespace tts {
 
@@ -21,10 +22,9 @@ struct TranscriptionState {
   std::vector<EngineException> exceptions;  // sorted by word
 };
 
-TranscriptionState& State() {
-  static TranscriptionState state;
-  return state;
-}
+platform::ModuleState<TranscriptionState> g_transcription{"the phonetic transcription"};
+
+TranscriptionState& State() { return *g_transcription; }
 
 // Lines of "WORD=REPLACEMENT", optionally "|" and ignored text. A line
 // without "=", with an empty word or an empty replacement, or a file without
@@ -155,9 +155,7 @@ void LinkWords(std::vector<std::string>& lines) {
 
 const std::vector<EngineException>& EngineExceptions() { return State().exceptions; }
 
-void ResetTranscriptionForTests() {
-  ReleaseNrlRules();
-  State() = TranscriptionState{};
-}
+void TranscriptionStartUp() { g_transcription.Create(); }
+void TranscriptionShutDown() { g_transcription.Drop(); }
 
 }  // namespace tts

@@ -54,8 +54,11 @@ void PunctuationPauseLine(char c, std::vector<std::string>& out);
 // A word-final r2 / s2 before a word that begins with a vowel becomes r / z.
 void LinkWords(std::vector<std::string>& lines);
 
-// Inspection and reset, for tests.
+// Inspection, for tests.
 const std::vector<EngineException>& EngineExceptions();
-void ResetTranscriptionForTests();
+
+// The module's start-up and shut-down steps: its state is created and dropped.
+void TranscriptionStartUp();
+void TranscriptionShutDown();
 
 }  // namespace tts

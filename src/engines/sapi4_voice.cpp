@@ -10,6 +10,7 @@
 #include "console/pump.h"
 #include "engines/platform_voice.h"
 #include "engines/sapi4_sinks.h"
+#include "platform/module_state.h"
 #include "platform/platform.h"
 
 namespace engines {
@@ -32,10 +33,9 @@ struct Sapi4State {
   bool lost = false;
 };
 
-Sapi4State& State() {
-  static Sapi4State state;
-  return state;
-}
+platform::ModuleState<Sapi4State> g_sapi4{"the SAPI 4 voice"};
+
+Sapi4State& State() { return *g_sapi4; }
 
 bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
@@ -155,5 +155,8 @@ void FinishSapi4Voice() {
   s.counters = Sapi4Counters{};
   s.lost = false;
 }
+
+void Sapi4VoiceStartUp() { g_sapi4.Create(); }
+void Sapi4VoiceShutDown() { g_sapi4.Drop(); }
 
 }  // namespace engines

@@ -17,4 +17,8 @@ void FinishSapi4Voice();
 // the adapter is closed, and the program speaks with its own voice instead.
 bool Sapi4Lost();
 
+// The module's start-up and shut-down steps: its state is created and dropped.
+void Sapi4VoiceStartUp();
+void Sapi4VoiceShutDown();
+
 }  // namespace engines

@@ -14,6 +14,7 @@
 
 #include "console/pump.h"
 #include "engines/platform_voice.h"
+#include "platform/module_state.h"
 #include "platform/platform.h"
 #include "sound/wav_output.h"
 
@@ -232,15 +233,16 @@ class Sapi5Adapter {
   bool lost_ = false;
 };
 
-Sapi5Adapter& Sapi5() {
-  static Sapi5Adapter adapter("5", platform::PlatformVoiceForm::Sapi5);
-  return adapter;
-}
+// Both forms of the voice; a form still started is finished when they are dropped.
+struct Sapi5Forms {
+  Sapi5Adapter sapi5{"5", platform::PlatformVoiceForm::Sapi5};
+  Sapi5Adapter sapi54{"54", platform::PlatformVoiceForm::Sapi54};
+};
 
-Sapi5Adapter& Sapi54() {
-  static Sapi5Adapter adapter("54", platform::PlatformVoiceForm::Sapi54);
-  return adapter;
-}
+platform::ModuleState<Sapi5Forms> g_forms{"the SAPI 5 voices"};
+
+Sapi5Adapter& Sapi5() { return g_forms->sapi5; }
+Sapi5Adapter& Sapi54() { return g_forms->sapi54; }
 
 }  // namespace
 
@@ -258,5 +260,8 @@ void FinishSapi54Voice() { Sapi54().Finish(); }
 bool Sapi5Lost() { return Sapi5().Lost(); }
 bool SetSapi5FormPitch(int kind, int steps) { return (kind == 54 ? Sapi54() : Sapi5()).SetPitch(steps); }
 bool Sapi54Lost() { return Sapi54().Lost(); }
+
+void Sapi5VoicesStartUp() { g_forms.Create(); }
+void Sapi5VoicesShutDown() { g_forms.Drop(); }
 
 }  // namespace engines

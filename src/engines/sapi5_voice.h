@@ -27,4 +27,9 @@ bool Sapi5Lost();
 bool SetSapi5FormPitch(int kind, int steps);
 bool Sapi54Lost();
 
+// The module's start-up and shut-down steps: both forms are created, and
+// dropped (finishing a form still started).
+void Sapi5VoicesStartUp();
+void Sapi5VoicesShutDown();
+
 }  // namespace engines

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "letter_to_sound/letter_to_sound.h"
+#include "platform/module_state.h"
 #include "platform/platform.h"
 
 namespace tts {
@@ -23,10 +24,9 @@ struct LetterRulesState {
   std::vector<WordException> exceptions;
 };
 
-LetterRulesState& State() {
-  static LetterRulesState state;
-  return state;
-}
+platform::ModuleState<LetterRulesState> g_letterRules{"the letter-to-sound translator"};
+
+LetterRulesState& State() { return *g_letterRules; }
 
 const std::vector<LetterRule>& EmptyRuleList() {
   static const std::vector<LetterRule> empty;
@@ -173,11 +173,7 @@ const std::string* FindWordException(std::string_view word) {
   return &it->replacement;
 }
 
-void ResetLetterToSoundForTests() {
-  LetterRulesState& s = State();
-  ClearRules(s);
-  s.exceptions.clear();
-  s.exceptions.shrink_to_fit();
-}
+void LetterToSoundStartUp() { g_letterRules.Create(); }
+void LetterToSoundShutDown() { g_letterRules.Drop(); }
 
 }  // namespace tts

@@ -69,7 +69,8 @@ const std::vector<WordException>& WordExceptions();
 // The replacement of a word, or nullptr when it is not an exception.
 const std::string* FindWordException(std::string_view word);
 
-// Back to the unloaded state (no rules, no exceptions).
-void ResetLetterToSoundForTests();
+// The module's start-up and shut-down steps: its state is created and dropped.
+void LetterToSoundStartUp();
+void LetterToSoundShutDown();
 
 }  // namespace tts

@@ -6,6 +6,7 @@
 
 #include "console/pump.h"
 #include "letter_to_sound/letter_to_sound.h"
+#include "platform/module_state.h"
 #include "platform/platform.h"
 #include "platform/text_encoding.h"
 #include "sound/speech_prompts.h"
@@ -42,10 +43,9 @@ struct DiphoneSynthState {
   bool ready = false;
 };
 
-DiphoneSynthState& S() {
-  static DiphoneSynthState state;
-  return state;
-}
+platform::ModuleState<DiphoneSynthState> g_synth{"the diphone synthesizer"};
+
+DiphoneSynthState& S() { return *g_synth; }
 
 // ---- character classes of the phonetic text -------------------------------------
 bool IsVowel(char c) {
@@ -446,20 +446,11 @@ bool DiphoneNameLess(std::string_view a, std::string_view b) {
 
 // ---- module life ------------------------------------------------------------------------------
 void DiphoneSynthStartUp() {
-  DiphoneSynthState& s = S();
-  s.databaseName = "DIFONES2";
-  s.index.clear();
-  s.sampleFile.reset();
-  s.output.clear();
-  s.output.shrink_to_fit();
-  s.ready = false;
+  if (!g_synth.Create()) return;
   SetDiphoneTiming(400, 0, 100, false, false);
 }
 
-void ResetDiphoneSynthForTests() {
-  S() = DiphoneSynthState{};
-  DiphoneSynthStartUp();
-}
+void DiphoneSynthShutDown() { g_synth.Drop(); }
 
 std::string LettersFolderSetting(std::size_t bufferSize) {
   return platform::GetProfileString("TRADUTOR", "DIRLETRAS", "c:\\quiral\\som\\letras", "TALIRA.INI", bufferSize);

@@ -48,9 +48,11 @@ std::vector<DiphoneRecord> ParseDiphoneIndex(std::span<const std::uint8_t> bytes
 bool DiphoneNameLess(std::string_view a, std::string_view b);
 
 // ---- module life --------------------------------------------------------------
-// Start-up values: database "DIFONES2", timing (400, 0, 100, off, off).
+// Start-up creates the state with its start values: database "DIFONES2",
+// timing (400, 0, 100, off, off); shut-down drops it with the voice, the
+// sample file and the output buffer.
 void DiphoneSynthStartUp();
-void ResetDiphoneSynthForTests();
+void DiphoneSynthShutDown();
 
 // Loads the voice, the letter rules "regras.rgr" and the exceptions
 // "portug.exc" of the diphone folder, and reserves the output buffer.

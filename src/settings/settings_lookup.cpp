@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/module_state.h"
 #include "platform/platform.h"
 
 namespace speech {
@@ -11,10 +12,13 @@ namespace {
 constexpr std::string_view kSettingsName = "TALIRA.INI";
 constexpr std::string_view kSuiteSection = "TALIRA";
 
-std::string& StartFolderValue() {
-  static std::string folder;
-  return folder;
-}
+struct SettingsState {
+  std::string startFolder;
+};
+
+platform::ModuleState<SettingsState> g_settings{"the settings lookup"};
+
+std::string& StartFolderValue() { return g_settings->startFolder; }
 
 std::string ReadValue(std::string_view section, std::string_view key, const std::string& file) {
   return platform::GetProfileString(section, key, "", file, kSettingBufferSize);
@@ -33,6 +37,9 @@ std::string SuiteFolder(const std::string& file) {
 const std::string& StartFolder() { return StartFolderValue(); }
 
 void SetStartFolder(std::string folder) { StartFolderValue() = std::move(folder); }
+
+void SettingsStartUp() { g_settings.Create(); }
+void SettingsShutDown() { g_settings.Drop(); }
 
 std::string SettingsFile() {
   std::string windows = platform::WindowsFolder();

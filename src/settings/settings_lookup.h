@@ -21,6 +21,10 @@ inline constexpr int kMaxSettingExpansions = 16;
 const std::string& StartFolder();
 void SetStartFolder(std::string folder);
 
+// The module's start-up and shut-down steps: its state is created and dropped.
+void SettingsStartUp();
+void SettingsShutDown();
+
 // The file LookupSetting reads: "TALIRA.INI" (the Windows folder's) when it
 // exists there, else the start folder's "TALIRA.INI"; empty when neither
 // exists.

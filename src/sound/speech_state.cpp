@@ -1,5 +1,6 @@
 #include "sound/speech_state.h"
 
+#include "platform/module_state.h"
 #include "platform/platform.h"
 #include "settings/settings_lookup.h"
 
@@ -7,15 +8,7 @@ namespace speech {
 
 namespace {
 
-struct SpeechModule {
-  SpeechState state;
-  int startUps = 0;
-};
-
-SpeechModule& Module() {
-  static SpeechModule module;
-  return module;
-}
+platform::ModuleState<SpeechState> g_speech{"the speech front end"};
 
 // A small generator with a fixed seed: the click is noise, but the same noise
 // in every run, so that it always sounds alike.
@@ -45,15 +38,10 @@ std::string StartFolderNow() {
   return folder;
 }
 
-void FreshState(SpeechState& state) {
-  state = SpeechState{};
-  const auto samples = BuildClickSamples();
-  for (std::size_t i = 0; i < samples.size(); ++i) state.click[kWavHeaderSize + i] = samples[i];
-}
 
 }  // namespace
 
-SpeechState& State() { return Module().state; }
+SpeechState& State() { return *g_speech; }
 
 std::array<std::uint8_t, kClickSamples> BuildClickSamples() {
   std::array<std::uint8_t, kClickSamples> samples{};
@@ -65,30 +53,21 @@ std::array<std::uint8_t, kClickSamples> BuildClickSamples() {
 }
 
 void SpeechModuleStartUp() {
-  SpeechModule& module = Module();
-  if (module.startUps++ > 0) return;
+  if (!g_speech.Create()) return;
   platform::InitComponentLibrary();
-  FreshState(module.state);
+  SpeechState& state = *g_speech;
+  const auto samples = BuildClickSamples();
+  for (std::size_t i = 0; i < samples.size(); ++i) state.click[kWavHeaderSize + i] = samples[i];
   SetStartFolder(StartFolderNow());
 }
 
 void SpeechModuleShutDown() {
-  SpeechModule& module = Module();
-  if (module.startUps == 0 || --module.startUps > 0) return;
+  if (!g_speech.Started()) return;
   SetStartFolder({});
-  module.state.promptFolder.clear();
-  module.state.lettersFolder.clear();
-  module.state.engineOutputFile.clear();
+  g_speech.Drop();
 }
 
-bool SpeechModuleStarted() { return Module().startUps > 0; }
-
-void ResetSpeechStateForTests() {
-  SpeechModule& module = Module();
-  FreshState(module.state);
-  SetStartFolder(StartFolderNow());
-  module.startUps = 1;
-}
+bool SpeechModuleStarted() { return g_speech.Started(); }
 
 std::string WithTrailingBackslash(std::string folder) {
   if (!folder.empty() && folder.back() != '\\') folder.push_back('\\');

@@ -46,18 +46,19 @@ struct SpeechState {
   std::string engineOutputFile;
   // The click of PlayClick: a WAV header followed by its samples.
   std::array<std::uint8_t, kWavHeaderSize + kClickSamples> click{};
+  // The phonetic text of the last run of letters handed to the diphone
+  // synthesizer.
+  std::string phoneticText;
 };
 
-// The one instance of the module state.
+// The one instance of the module state, from the module's start-up to its
+// shut-down.
 SpeechState& State();
 
 // Module start-up and shut-down steps; each runs once however often called.
 void SpeechModuleStartUp();
 void SpeechModuleShutDown();
 bool SpeechModuleStarted();
-
-// Back to the state of a fresh start-up (tests).
-void ResetSpeechStateForTests();
 
 // The click's samples (without header), the same in every run.
 std::array<std::uint8_t, kClickSamples> BuildClickSamples();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "platform/module_state.h"
 #include "platform/text_encoding.h"
 
 namespace recorded {
@@ -26,7 +27,6 @@ struct WavSlot {
 };
 
 struct WavOutputState {
-  int startUps = 0;
   bool deviceOpen = false;
   int rate = 0;
   int bits = 0;
@@ -41,10 +41,9 @@ struct WavOutputState {
   std::function<void()> slotFree;  // SetWavSlotFreeHook
 };
 
-WavOutputState& Wav() {
-  static WavOutputState state;
-  return state;
-}
+platform::ModuleState<WavOutputState> g_wav{"the wave output"};
+
+WavOutputState& Wav() { return *g_wav; }
 
 void Allocate(WavOutputState& s) {
   s.readBuffer.assign(kWavBlockBytes, 0);
@@ -53,13 +52,6 @@ void Allocate(WavOutputState& s) {
     slot.header = platform::WaveBlock{};
     slot.inFlight = false;
   }
-}
-
-// Lazily runs the start-up step for callers that play before main started us.
-WavOutputState& Started() {
-  WavOutputState& s = Wav();
-  if (s.startUps == 0) WavOutputStartUp();
-  return s;
 }
 
 std::uint16_t ReadLe16(std::span<const std::uint8_t> bytes, std::size_t at) {
@@ -163,42 +155,26 @@ const char* UnprepareErrorText(int code) {
 // ---------------------------------------------------------------- module life
 
 void WavOutputStartUp() {
-  WavOutputState& s = Wav();
-  if (s.startUps++ > 0) return;
-  s.deviceOpen = false;
-  s.rate = s.bits = s.channels = 0;
-  s.slotCursor = 0;
-  s.queued = 0;
-  s.maxQueued = kWavSlots;
-  s.raisedRate = false;
-  s.shortenSpeech = false;
-  Allocate(s);
+  if (!g_wav.Create()) return;
+  Allocate(*g_wav);
 }
 
 void WavOutputShutDown() {
+  if (!g_wav.Started()) return;
   WavOutputState& s = Wav();
-  if (s.startUps == 0 || --s.startUps > 0) return;
   if (s.deviceOpen) {
     platform::WaveClose();
     s.deviceOpen = false;
   }
-  ForgetQueuedBlocks(s);
-  s.readBuffer = {};
-  for (WavSlot& slot : s.slots) slot.data = {};
-}
-
-void ResetWavOutputForTests() {
-  WavOutputState& s = Wav();
-  s = WavOutputState{};
-  WavOutputStartUp();
+  g_wav.Drop();
 }
 
 // ---------------------------------------------------------------- options
 
-void SetRaisedRate(bool on) { Started().raisedRate = on; }
-bool RaisedRate() { return Started().raisedRate; }
-void SetShortenSpeech(bool on) { Started().shortenSpeech = on; }
-bool ShortenSpeech() { return Started().shortenSpeech; }
+void SetRaisedRate(bool on) { Wav().raisedRate = on; }
+bool RaisedRate() { return Wav().raisedRate; }
+void SetShortenSpeech(bool on) { Wav().shortenSpeech = on; }
+bool ShortenSpeech() { return Wav().shortenSpeech; }
 
 bool WavDeviceOpen() { return Wav().deviceOpen; }
 int QueuedWavBlocks() { return Wav().queued; }
@@ -206,7 +182,7 @@ int QueuedWavBlocks() { return Wav().queued; }
 // ---------------------------------------------------------------- device
 
 int OpenWavDevice() {
-  WavOutputState& s = Started();
+  WavOutputState& s = Wav();
   if (s.deviceOpen) return 0;
   const platform::WaveFormat format{s.rate, s.bits, s.channels};
   console::SetWaveDoneHook(
@@ -228,7 +204,7 @@ int OpenWavDevice() {
 }
 
 int SetWavFormat(int rate, int bits, int channels) {
-  WavOutputState& s = Started();
+  WavOutputState& s = Wav();
   if (rate != s.rate || bits != s.bits || channels != s.channels) {
     // Let the blocks of the old format finish (or a key cut them); this
     // leaves the device closed.
@@ -247,7 +223,7 @@ namespace {
 // playing in it, and a key silences them too. At a sound's natural end the
 // device is only closed, and those moments are heard.
 void EndWav(bool cut) {
-  WavOutputState& s = Started();
+  WavOutputState& s = Wav();
   if (!s.deviceOpen) {
     if (cut) platform::WaveReset();
     return;
@@ -268,7 +244,7 @@ void StopWav() { EndWav(true); }
 void FinishWav() { EndWav(false); }
 
 bool WavPlaying() {
-  WavOutputState& s = Started();
+  WavOutputState& s = Wav();
   console::PumpMessages();
   if (console::KeyWaiting()) {
     EndWav(true);
@@ -279,7 +255,7 @@ bool WavPlaying() {
 }
 
 bool QueueWavBlock(const std::uint8_t* samples, std::uint32_t length) {
-  WavOutputState& s = Started();
+  WavOutputState& s = Wav();
   if (length == 0 || length > kWavBlockBytes || samples == nullptr) return false;
   for (int round = 0; s.queued >= s.maxQueued && round < kSlotWaitRounds; ++round) {
     console::PumpMessages();
@@ -337,7 +313,7 @@ void SetWavSlotFreeHook(std::function<void()> hook) { Wav().slotFree = std::move
 
 std::uint16_t PlayPcm(std::uint8_t* samples, std::uint32_t length, std::int64_t rate, int bits,
                       int channels) {
-  WavOutputState& s = Started();
+  WavOutputState& s = Wav();
   if (s.raisedRate) rate = rate * 3 / 2;
   if (!FormatIsPlayable(rate, bits, channels)) return platform::kWaveBadFormat;
   const int deviceRate = static_cast<int>(rate);
@@ -424,7 +400,6 @@ std::optional<ParsedWav> ParseWavBuffer(std::span<const std::uint8_t> sound) {
 }
 
 void PlayWavBuffer(std::span<std::uint8_t> sound) {
-  Started();
   const std::optional<ParsedWav> parsed = ParseWavBuffer(sound);
   if (!parsed) return;
   platform::TraceBuffer(parsed->dataLength,
@@ -436,7 +411,7 @@ void PlayWavBuffer(std::span<std::uint8_t> sound) {
 }
 
 int PlayWavFile(const std::string& path) {
-  WavOutputState& s = Started();
+  WavOutputState& s = Wav();
   if (console::KeyWaiting()) return 0;
   std::optional<platform::InputFile> file = platform::InputFile::Open(path);
   if (!file) {

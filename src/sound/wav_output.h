@@ -18,9 +18,8 @@ inline constexpr int kWavSlots = 4;
 inline constexpr std::uint32_t kWavMinBlockBytes = 256;
 
 // ---- module life ------------------------------------------------------------
-void WavOutputStartUp();   // allocates the read buffer and the four slots
-void WavOutputShutDown();  // closes the device (without a reset), frees all
-void ResetWavOutputForTests();
+void WavOutputStartUp();   // creates the state: the read buffer and the four slots
+void WavOutputShutDown();  // closes the device (without a reset), drops the state
 
 // ---- playing ----------------------------------------------------------------
 // Plays a WAV file and waits for its end (or a key). -1: the file cannot be

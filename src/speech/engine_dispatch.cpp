@@ -4,6 +4,7 @@
 #include "console/pump.h"
 #include "engines/sapi4_voice.h"
 #include "engines/sapi5_voice.h"
+#include "platform/module_state.h"
 #include "sound/speech_prompts.h"
 #include "sound/speech_state.h"
 
@@ -34,10 +35,9 @@ struct DispatchState {
   EngineOperations sapi4 = kSapi4;
 };
 
-DispatchState& Dispatch() {
-  static DispatchState state;
-  return state;
-}
+platform::ModuleState<DispatchState> g_dispatch{"the engine dispatcher"};
+
+DispatchState& Dispatch() { return *g_dispatch; }
 
 EngineOperations& SlotForKind(int kind) {
   DispatchState& state = Dispatch();
@@ -90,6 +90,7 @@ void ReplaceEngineForTests(int kind, const EngineOperations& operations) {
   SlotForKind(kind) = operations;
 }
 
-void ResetEngineDispatchForTests() { Dispatch() = DispatchState{}; }
+void EngineDispatchStartUp() { g_dispatch.Create(); }
+void EngineDispatchShutDown() { g_dispatch.Drop(); }
 
 }  // namespace speech

@@ -42,9 +42,12 @@ struct EngineOperations {
   void (*stop)();
 };
 
-// Tests put an engine of their own in place of the one a kind selects; the
-// reset puts the real engines back and the current kind to 4.
+// Tests put an engine of their own in place of the one a kind selects, until
+// the module's shut-down.
 void ReplaceEngineForTests(int kind, const EngineOperations& operations);
-void ResetEngineDispatchForTests();
+
+// The module's start-up step (the real engines, kind 4) and shut-down step.
+void EngineDispatchStartUp();
+void EngineDispatchShutDown();
 
 }  // namespace speech

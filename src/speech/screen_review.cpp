@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "platform/module_state.h"
 #include "platform/platform.h"
 #include "platform/text_encoding.h"
 #include "sound/speech_prompts.h"
@@ -25,10 +26,9 @@ struct ReviewState {
   std::string searchText;
 };
 
-ReviewState& Review() {
-  static ReviewState state;
-  return state;
-}
+platform::ModuleState<ReviewState> g_review{"the screen review"};
+
+ReviewState& Review() { return *g_review; }
 
 constexpr std::uint8_t kBlank = 32;
 
@@ -503,7 +503,8 @@ bool IsFieldSeparator(std::uint8_t c) {
 
 const std::string& ReviewSearchText() { return Review().searchText; }
 
-void ResetScreenReviewForTests() { Review() = ReviewState{}; }
+void ScreenReviewStartUp() { g_review.Create(); }
+void ScreenReviewShutDown() { g_review.Drop(); }
 
 void ReviewScreen() {
   ReviewState& s = Review();

@@ -20,6 +20,8 @@ bool IsFieldSeparator(std::uint8_t c);
 // The text searched for; it lives for the whole run of the program.
 const std::string& ReviewSearchText();
 
-void ResetScreenReviewForTests();
+// The module's start-up and shut-down steps: its state is created and dropped.
+void ScreenReviewStartUp();
+void ScreenReviewShutDown();
 
 }  // namespace console

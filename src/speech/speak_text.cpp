@@ -17,10 +17,7 @@ namespace speech {
 
 namespace {
 
-std::string& PhoneticText() {
-  static std::string text;
-  return text;
-}
+std::string& PhoneticText() { return State().phoneticText; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 

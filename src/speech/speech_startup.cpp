@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "platform/module_state.h"
 #include "platform/platform.h"
 #include "platform/text_encoding.h"
 #include "recorded/diphone_synth.h"
@@ -24,10 +25,9 @@ struct StartupState {
   std::optional<EngineRequest> engineRequest;
 };
 
-StartupState& Startup() {
-  static StartupState state;
-  return state;
-}
+platform::ModuleState<StartupState> g_startup{"the speech start-up"};
+
+StartupState& Startup() { return *g_startup; }
 
 int WholeNumberOr(std::string_view value, int fallback) { return WholeNumber(value).value_or(fallback); }
 
@@ -214,6 +214,7 @@ void SpeechShutdown() {
   recorded::StopDiphoneSynth();
 }
 
-void ResetSpeechStartupForTests() { Startup() = StartupState{}; }
+void SpeechStartupStartUp() { g_startup.Create(); }
+void SpeechStartupShutDown() { g_startup.Drop(); }
 
 }  // namespace speech

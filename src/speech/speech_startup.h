@@ -55,6 +55,8 @@ int LeadingNumber(std::string_view value);
 std::optional<int> WholeNumber(std::string_view value);
 bool SettingSwitch(std::string_view value);
 
-void ResetSpeechStartupForTests();
+// The module's start-up and shut-down steps: its state is created and dropped.
+void SpeechStartupStartUp();
+void SpeechStartupShutDown();
 
 }  // namespace speech

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program_modules.h"
 #include "builtin_engine/mbrola_binding.h"
 #include "builtin_engine/tarpe_engine.h"
 #include "console/console.h"
@@ -41,8 +42,7 @@ void StartEngine() {
   options.stepLimit = UINT64_MAX;
   platform::headless::Install(options);
   platform::SetDriveCRoot(TEMBRIKA_SOURCE_DRIVE_C);
-  console::ResetConsoleForTests();
-  recorded::ResetWavOutputForTests();
+  app::StartModules();
   const tts::EngineFiles files = tts::EngineFilesFromSettings();
   if (!tts::TtsStart(files.database, files.rules, files.exceptions, files.abbreviations, files.prosody,
                      files.diphones)) {

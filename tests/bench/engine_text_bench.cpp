@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program_modules.h"
 #include "engine_text/engine_text.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
@@ -27,9 +28,11 @@ const char* const kParagraph =
 
 void BM_TextToMbrolaLines(benchmark::State& state) {
   platform::headless::Install();
+  app::StartModules(app::Module::kProsody);
   const platform::Status loaded = tts::LoadEngineTextFiles(tts::EngineFilesIn("c:\\quiral\\dezizede\\", "portug"));
   if (!loaded) {
     state.SkipWithError(loaded.error().cause.c_str());
+    app::ShutDownModules();
     return;
   }
   std::vector<std::string> lines;
@@ -48,6 +51,7 @@ void BM_TextToMbrolaLines(benchmark::State& state) {
   state.counters["lines_per_kB"] =
       static_cast<double>(produced) / static_cast<double>(state.iterations()) / (static_cast<double>(bytes) / 1000.0);
   tts::ReleaseEngineTextFiles();
+  app::ShutDownModules();
 }
 BENCHMARK(BM_TextToMbrolaLines)->Unit(benchmark::kMillisecond);
 

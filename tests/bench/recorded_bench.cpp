@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "app/program_modules.h"
 #include "console/console.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
@@ -91,9 +92,7 @@ void BM_SpeakLongNumber(benchmark::State& state) {
   options.stepLimit = UINT64_MAX;
   platform::headless::HeadlessBackend* backend = &platform::headless::Install(options);
   platform::SetDriveCRoot(root.string());
-  console::ResetConsoleForTests();
-  recorded::ResetWavOutputForTests();
-  speech::ResetSpeechStateForTests();
+  app::StartModules();
   speech::State().lettersFolder = "c:\\letras\\";
   for (auto _ : state) {
     recorded::SpeakNumberWords(words, false);
@@ -102,6 +101,7 @@ void BM_SpeakLongNumber(benchmark::State& state) {
     backend->ClearLog();
     state.ResumeTiming();
   }
+  app::ShutDownModules();
   std::filesystem::remove_all(root);
 }
 BENCHMARK(BM_SpeakLongNumber)->Unit(benchmark::kMicrosecond);

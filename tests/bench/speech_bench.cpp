@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program_modules.h"
 #include "console/console.h"
 #include "letter_to_sound/letter_to_sound.h"
 #include "platform/headless/headless.h"
@@ -44,10 +45,7 @@ void StartSpeech() {
   options.virtualHoursLimit = 1e6;
   options.stepLimit = UINT64_MAX;
   platform::headless::Install(options);
-  console::ConsoleStartUp();
-  recorded::WavOutputStartUp();
-  recorded::DiphoneSynthStartUp();
-  speech::SpeechModuleStartUp();
+  app::StartModules();
   speech::SpeechInit(3, "");
 }
 

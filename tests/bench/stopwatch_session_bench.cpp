@@ -28,15 +28,9 @@ const fs::path kFolder = fs::temp_directory_path() / "tembrika-bench";
 
 std::string EventsPath() { return (kFolder / "eventos.tpo").string(); }
 
-// Every module as at a fresh process start, and no events file.
+// Every module shut down, as before a fresh process starts, and no events file.
 platform::headless::HeadlessBackend& FreshProcess(const std::string& keys) {
-  console::ResetConsoleForTests();
-  recorded::ResetWavOutputForTests();
-  recorded::ResetDiphoneSynthForTests();
-  speech::ResetSpeechStateForTests();
-  speech::ResetSpeechStartupForTests();
-  app::ResetEventsForTests();
-  app::ResetModulesForTests();
+  app::ShutDownModules();
   fs::create_directories(kFolder);
   fs::remove(EventsPath());
   platform::headless::Options options;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program_modules.h"
 #include "console/console.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
@@ -83,15 +84,14 @@ inline void RunDiphoneInput(std::span<const std::uint8_t> data) {
   const auto text = data.subspan(indexSize);
   const std::string phonetic(reinterpret_cast<const char*>(text.data()), text.size());
 
-  console::ResetConsoleForTests();
-  recorded::ResetWavOutputForTests();
-  speech::ResetSpeechStateForTests();
-  recorded::ResetDiphoneSynthForTests();
+  app::ShutDownModules();
+  app::StartModules();
   if (recorded::StartDiphoneSynth() == 0) {
     recorded::SpeakPhonetic(phonetic, false);
     recorded::SpeakPhonetic(phonetic, true);
   }
   recorded::StopDiphoneSynth();
+  app::ShutDownModules();
 }
 
 }  // namespace fuzzing

@@ -2,12 +2,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "app/program_modules.h"
 #include "fuzz/engine_text_fuzz_input.h"
 #include "platform/headless/headless.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool installed = [] {
     platform::headless::Install();
+    app::StartModules(app::Module::kProsody);
     return true;
   }();
   (void)installed;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program_modules.h"
 #include "console/console.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
@@ -52,10 +53,10 @@ inline WavFuzzResult RunWavInput(std::span<const std::uint8_t> input) {
   platform::headless::Options headless;
   headless.virtualHoursLimit = 1e9;  // a lying rate may make a long sound
   headless.stepLimit = UINT64_MAX;
+  app::ShutDownModules();
   platform::headless::HeadlessBackend& backend = platform::headless::Install(headless);
   platform::SetDriveCRoot(WavFuzzDrive().string());
-  console::ResetConsoleForTests();
-  recorded::ResetWavOutputForTests();
+  app::StartModules(app::Module::kWavOutput);
   recorded::SetShortenSpeech((options & 1) != 0);
   recorded::SetRaisedRate((options & 2) != 0);
 
@@ -87,6 +88,7 @@ inline WavFuzzResult RunWavInput(std::span<const std::uint8_t> input) {
   const int bits = (options & 8) != 0 ? 16 : 8;
   const std::uint32_t length = recorded::ShortenPeriods(raw.data(), static_cast<std::uint32_t>(raw.size()), bits, rate);
   Require(length <= raw.size());
+  app::ShutDownModules();
   return result;
 }
 

@@ -11,11 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "engine_text/nrl_rules.h"
 #include "engine_text/transcription.h"
 
 int main(int argc, char** argv) {
   const std::string rules = argc > 1 ? argv[1] : "c:\\quiral\\dezizede\\portug.nrl";
   const std::string exceptions = argc > 2 ? argv[2] : "c:\\quiral\\dezizede\\portug.exc";
+  // Built with the transcription's sources alone: their own start-up steps.
+  tts::NrlRulesStartUp();
+  tts::TranscriptionStartUp();
   if (!tts::LoadTranscriptionData(rules, exceptions)) {
     std::fprintf(stderr, "engine-probe: cannot load %s and %s\n", rules.c_str(), exceptions.c_str());
     return 1;
@@ -34,6 +38,7 @@ int main(int argc, char** argv) {
     }
     std::cout << out << '\n';
   }
-  tts::ReleaseTranscriptionData();
+  tts::TranscriptionShutDown();
+  tts::NrlRulesShutDown();
   return 0;
 }

@@ -14,6 +14,8 @@
 int main(int argc, char** argv) {
   const std::string rules = argc > 1 ? argv[1] : "c:\\quiral\\som\\difones\\regras.rgr";
   const std::string exceptions = argc > 2 ? argv[2] : "c:\\quiral\\som\\difones\\portug.exc";
+  // Built with the translator's sources alone: its own start-up step.
+  tts::LetterToSoundStartUp();
   if (!tts::LoadLetterRules(rules)) {
     std::fprintf(stderr, "l2s-probe: cannot read the rules file %s\n", rules.c_str());
     return 1;
@@ -27,6 +29,6 @@ int main(int argc, char** argv) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     std::cout << tts::TranslateToPhonetic(line) << '\n';
   }
-  tts::ReleaseLetterRules();
+  tts::LetterToSoundShutDown();
   return 0;
 }

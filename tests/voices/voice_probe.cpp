@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/program_modules.h"
 #include "console/console.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
@@ -83,18 +84,18 @@ int LoseService(int kind, const std::string& text, const std::string& goneFile) 
 template <typename Probe>
 int WithModules(Probe probe) {
   platform::sdl::Install();
+  int code = 0;
   try {
-    console::ConsoleStartUp();
-    recorded::WavOutputStartUp();
-    speech::SpeechModuleStartUp();
-    const int code = probe();
-    speech::SpeechModuleShutDown();
-    recorded::WavOutputShutDown();
-    console::ConsoleShutDown();
-    return code;
+    app::StartModules();
+    code = probe();
   } catch (const platform::ProcessExit& exit) {
-    return exit.code;
+    code = exit.code;
   }
+  try {
+    app::ShutDownModules();
+  } catch (const platform::ProcessExit&) {
+  }
+  return code;
 }
 
 int main(int argc, char** argv) {

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program_modules.h"
 #include "console/console.h"
 #include "platform/backend.h"
 #include "platform/platform.h"
@@ -367,7 +368,7 @@ int main(int argc, char** argv) {
   const std::string work = argv[1];
   platform::sdl::Install();
   CheckWaveDevice();
-  console::ConsoleStartUp();
+  app::StartModules(app::Module::kConsole);
   Layout initial, scrolled;
   try {
     initial = ShowText();
@@ -406,7 +407,7 @@ int main(int argc, char** argv) {
     Check(exit.code == 0, "Alt+F4 closes the window and ends the program with code 0");
     Check(!platform::ConsoleWindowExists(), "the window is gone");
   }
-  console::ConsoleShutDown();
+  app::ShutDownModules();
   if (const auto image = ReadDump(work + "/initial.xwd")) CheckTextImage(*image, initial, true, "initial");
   const auto plain = ReadDump(work + "/scrolled.xwd");
   if (plain) CheckTextImage(*plain, scrolled, true, "scrolled");

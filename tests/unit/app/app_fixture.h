@@ -24,6 +24,7 @@
 #include "recorded/diphone_synth.h"
 #include "sound/speech_state.h"
 #include "sound/wav_output.h"
+#include "started_modules.h"
 
 namespace apptest {
 
@@ -54,38 +55,31 @@ class StopwatchFixture : public ::testing::Test {
     platform::SetDriveCRoot((root_ / "drive_c").string());
     platform::SetWriteQuotaForTests(std::nullopt);
 
-    console::ResetConsoleForTests();
-    recorded::ResetWavOutputForTests();
-    recorded::ResetDiphoneSynthForTests();
-    speech::ResetSpeechStateForTests();
-    app::ResetEventsForTests();
-    console::ConsoleStartUp();
-    recorded::WavOutputStartUp();
-    recorded::DiphoneSynthStartUp();
-    app::EventsStartUp();
-    speech::SpeechModuleStartUp();
+    StartModules();
+  }
+
+  void TearDown() override {
+    platform::SetWriteQuotaForTests(std::nullopt);
+    started_modules::ShutDown();
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+
+  // Every module started as the program starts them, with the test's
+  // folders and events file, and the window open.
+  void StartModules() {
+    started_modules::Start();
     speech::State().promptFolder = "c:\\quiral\\som\\tembrika\\";
     app::Events().fileName = EventsPath();
     console::EnsureConsole();
     backend_->ClearLog();
   }
 
-  void TearDown() override {
-    platform::SetWriteQuotaForTests(std::nullopt);
-    speech::SpeechModuleShutDown();
-    app::EventsShutDown();
-    recorded::WavOutputShutDown();
-    console::ConsoleShutDown();
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
-
-  // After the program ended (its window is gone): a fresh console, as at start.
-  void RestartConsole() {
-    console::ResetConsoleForTests();
-    console::ConsoleStartUp();
-    console::EnsureConsole();
-    backend_->ClearLog();
+  // After the program ended (its window is gone): every module shut down and
+  // started again, as at the program's next start.
+  void RestartModules() {
+    started_modules::ShutDown();
+    StartModules();
   }
 
   std::string EventsPath() const { return (root_ / "work" / "eventos.tpo").string(); }

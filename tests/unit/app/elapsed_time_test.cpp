@@ -97,7 +97,7 @@ TEST_F(ElapsedTimeTest, ClockGoneBackRunsTheSequenceDialogue) {
       {{2024, 5, 20, 48, 0, 0, 1}, {2024, 5, 22, 0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
-    RestartConsole();
+    RestartModules();
     Keys("n");
     EXPECT_EQ(RunToExit([&] { app::ElapsedBetween(Start(c.start), End(c.end)); }), 0);
     EXPECT_EQ(Heard(), (std::vector<std::string>{
@@ -112,7 +112,7 @@ TEST_F(ElapsedTimeTest, SequenceDialogueErasesTheFileOnYes) {
   Keys("N");
   EXPECT_EQ(RunToExit([] { app::CheckSequence(5, 5); }), 0);
   EXPECT_TRUE(ReadEventsFile().has_value()) << "N keeps the file";
-  RestartConsole();
+  RestartModules();
   Keys("s");
   EXPECT_EQ(RunToExit([] { app::CheckSequence(5, 4); }), 0);
   EXPECT_FALSE(ReadEventsFile().has_value()) << "s erases it";

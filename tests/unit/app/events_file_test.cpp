@@ -94,8 +94,7 @@ TEST_F(EventsFileTest, SaveThenLoadGivesTheSameLog) {
   app::EventLog saved = app::Events().log;
   saved.memories[25].comment = saved.memories[25].comment.substr(0, 16);
 
-  app::ResetEventsForTests();
-  app::Events().fileName = EventsPath();
+  RestartModules();
   app::LoadEvents();
   EXPECT_EQ(app::Events().log, saved);
   EXPECT_EQ(Heard(), (std::vector<std::string>{"w:Eventos recuperados\\r\\n", "p:tbevecar",
@@ -141,9 +140,7 @@ TEST_F(EventsFileTest, ReadingRules) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteEventsFile(c.file);
-    app::ResetEventsForTests();
-    app::Events().fileName = EventsPath();
-    backend_->ClearLog();
+    RestartModules();
     app::LoadEvents();
     c.check(app::Events().log);
     EXPECT_EQ(Heard().front(), "w:Eventos recuperados\\r\\n");

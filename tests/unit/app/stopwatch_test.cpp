@@ -171,7 +171,7 @@ TEST_F(StopwatchTest, EscWithoutStoredEventsEndsWithoutAQuestion) {
 
 TEST_F(StopwatchTest, EscWithStoredEventsAsksToErase) {
   for (const char* answer : {"n", "s"}) {
-    RestartConsole();
+    RestartModules();
     WriteEventsFile("0 1 124 5 20 14 3 9 57\r\n");
     app::Events().log.storedCount = 1;
     EXPECT_EQ(Loop(std::string("Esc ") + answer), 0);

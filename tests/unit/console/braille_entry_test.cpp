@@ -195,7 +195,6 @@ TEST_F(BrailleEntryTest, TheSettingsModeIsAppliedWhenTheWindowOpens) {
   EXPECT_EQ(console::BrailleMode(), 2);
   EXPECT_EQ(Tones(), (std::vector<std::string>{"tone\t800", "tone-stop", "tone\t400", "tone-stop"}));
 
-  console::ResetConsoleForTests();
   Install({});
   drive_.WriteSettings("[BRAILLE]\nMODO=3\n");
   console::EnsureConsole();

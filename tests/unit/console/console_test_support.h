@@ -17,6 +17,7 @@
 #include "console/console_internal.h"
 #include "platform/headless/headless.h"
 #include "recording_backend.h"
+#include "started_modules.h"
 
 namespace console_test {
 
@@ -62,13 +63,18 @@ int ExitCodeOf(Body body) {
 // The console on the simulator backend.
 class HeadlessConsoleTest : public ::testing::Test {
  protected:
-  void SetUp() override { Install({}); }
-  void TearDown() override { console::ResetConsoleForTests(); }
+  void SetUp() override {
+    EXPECT_FALSE(app::ModulesStarted()) << "an earlier test left modules started";
+    Install({});
+  }
+  void TearDown() override { started_modules::ShutDown(); }
 
+  // A new backend, and the console started afresh on it.
   void Install(const platform::headless::Options& options) {
-    console::ResetConsoleForTests();
+    started_modules::ShutDown();
     backend_ = &platform::headless::Install(options);
     platform::SetDriveCRoot(drive_.Root().string());
+    app::StartModules(app::Module::kConsole);
   }
   platform::headless::HeadlessBackend& Backend() { return *backend_; }
 
@@ -95,13 +101,16 @@ class HeadlessConsoleTest : public ::testing::Test {
 class RecordingConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    console::ResetConsoleForTests();
     auto backend = std::make_unique<RecordingBackend>();
     rec_ = backend.get();
     platform::InstallBackend(std::move(backend));
     platform::SetDriveCRoot(drive_.Root().string());
+    started_modules::Start(app::Module::kConsole);
   }
-  void TearDown() override { console::ResetConsoleForTests(); }
+  void TearDown() override { started_modules::ShutDown(); }
+
+  // The console shut down and started again: a fresh state, no window.
+  static void RestartConsole() { started_modules::Restart(app::Module::kConsole); }
 
   // Creates the window and forgets what creating it drew.
   void Open() {

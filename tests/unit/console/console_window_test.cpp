@@ -1,5 +1,6 @@
 // The console window: creation and its size, the window procedure's
 // dispatch, the caret, the magnifier, and the ways the program ends.
+#include <algorithm>
 #include <string>
 
 #include "console_test_support.h"
@@ -250,19 +251,19 @@ TEST_F(ConsoleWindowTest, CtrlBreakAbortsWhileBreakIsEnabled) {
 }
 
 TEST_F(ConsoleWindowTest, ShutDownRunsTheExitHandlerUnlessOnARunTimeError) {
-  console::ConsoleStartUp();
+  const auto closeEnabled = [this] { return std::count(rec_->events.begin(), rec_->events.end(), "enable-close"); };
   Open();
-  console::ConsoleShutDown();
+  app::ShutDownModules();
   EXPECT_EQ(rec_->title, "Programa terminado");
-  EXPECT_FALSE(Window().breakEnabled);
+  EXPECT_EQ(closeEnabled(), 1);
 
-  console::ResetConsoleForTests();
-  console::ConsoleStartUp();
+  app::StartModules(app::Module::kConsole);
   Open();
+  rec_->events.clear();
   const std::string title = rec_->title;
-  console::ConsoleShutDown(true);
+  app::ShutDownModules(true);
   EXPECT_EQ(rec_->title, title);
-  EXPECT_TRUE(Window().breakEnabled);
+  EXPECT_EQ(closeEnabled(), 0);
 }
 
 TEST_F(ConsoleWindowTest, DestroyReleasesTheBuffersAndPostsQuit) {

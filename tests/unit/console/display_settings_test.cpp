@@ -14,7 +14,7 @@ using console::DisplaySettings;
 class DisplaySettingsTest : public RecordingConsoleTest {
  protected:
   const DisplaySettings& Read(const std::optional<std::string>& file) {
-    console::ResetConsoleForTests();
+    RestartConsole();
     if (file) {
       drive_.WriteSettings(*file);
     } else {

@@ -38,7 +38,7 @@ TEST_F(ScreenBufferTest, WriteCharsCases) {
   };
   for (const WriteCase& c : cases) {
     SCOPED_TRACE(c.name);
-    console::ResetConsoleForTests();
+    RestartConsole();
     WriteChars(c.bytes);
     EXPECT_EQ(RowStart(1, c.row1.size()), c.row1);
     EXPECT_EQ(RowStart(2, c.row2.size()), c.row2);
@@ -145,7 +145,7 @@ TEST_F(ScreenBufferTest, LentoScrollsByPixelCopyOnlyWhereThePixelsAreValid) {
   };
   for (const LentoCase& c : cases) {
     SCOPED_TRACE(c.name);
-    console::ResetConsoleForTests();
+    RestartConsole();
     drive_.WriteSettings("[VIDEO]\nLENTO=sim\n");
     rec_->scrolls.clear();
     rec_->fills.clear();
@@ -236,7 +236,7 @@ TEST_F(ScreenBufferTest, SetBackgroundReplacesTheHighNibbleUnlessColoursAreFixed
   console::SetBackground(0x2A);
   EXPECT_EQ(console::CurrentAttribute(), 0xAF);
 
-  console::ResetConsoleForTests();
+  RestartConsole();
   drive_.WriteSettings("[VIDEO]\nCORESFIXAS=Sim\n");
   console::SetBackground(5);
   EXPECT_EQ(console::CurrentAttribute(), 0x0F);

@@ -14,7 +14,6 @@ class ScreenReviewTest : public wavtest::Fixture {
  protected:
   void SetUp() override {
     wavtest::Fixture::SetUp();
-    console::ResetScreenReviewForTests();
     console::EnsureConsole();
   }
 

@@ -25,6 +25,7 @@
 
 #include "letter_to_sound/letter_to_sound.h"
 #include "platform/text_encoding.h"
+#include "started_modules.h"
 
 namespace {
 
@@ -243,7 +244,7 @@ void PieceKeys(std::string p, std::set<std::string>& keys) {
 // the given cp1252 texts.
 std::set<std::string> KeysOfTexts(const std::vector<std::string>& texts) {
   std::set<std::string> keys;
-  tts::ResetLetterToSoundForTests();
+  started_modules::Start(app::Module::kLetterToSound);
   const std::vector<std::uint8_t> rules = ReadFile(kFolder / "regras.rgr");
   const std::vector<std::uint8_t> exceptions = ReadFile(kFolder / "portug.exc");
   if (!tts::LoadLetterRules(rules) || !tts::LoadWordExceptions(exceptions)) {
@@ -258,8 +259,7 @@ std::set<std::string> KeysOfTexts(const std::vector<std::string>& texts) {
       for (const std::string& piece : pieces) PieceKeys(piece, keys);
     }
   }
-  tts::ReleaseLetterRules();
-  tts::ResetLetterToSoundForTests();
+  started_modules::ShutDown();
   return keys;
 }
 

@@ -14,6 +14,7 @@
 #include "engines/sapi5_voice.h"
 #include "platform/headless/headless.h"
 #include "sound/wav_output.h"
+#include "started_modules.h"
 
 namespace {
 
@@ -22,17 +23,15 @@ using platform::headless::VirtualVoiceControl;
 class PlatformVoicesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    console::ResetConsoleForTests();
     backend_ = &platform::headless::Install({});
-    recorded::ResetWavOutputForTests();
+    started_modules::Start(app::Module::kSapi5Voices);
   }
 
   void TearDown() override {
     engines::FinishSapi4Voice();
     engines::FinishSapi5Voice();
     engines::FinishSapi54Voice();
-    recorded::ResetWavOutputForTests();
-    console::ResetConsoleForTests();
+    started_modules::ShutDown();
   }
 
   VirtualVoiceControl& Voice() { return backend_->VoiceForTests(); }

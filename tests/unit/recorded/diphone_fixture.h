@@ -22,6 +22,7 @@
 #include "sound/wav_output.h"
 #include "speech/speech_startup.h"
 #include "unit/recorded/wav_fixture.h"
+#include "started_modules.h"
 
 namespace diphonetest {
 
@@ -99,14 +100,7 @@ class SynthFixture : public ::testing::Test {
     options.collectSamples = true;
     backend_ = &platform::headless::Install(options);
     platform::SetDriveCRoot(root_.string());
-    console::ResetConsoleForTests();
-    recorded::ResetWavOutputForTests();
-    speech::ResetSpeechStateForTests();
-    speech::ResetSpeechStartupForTests();
-    recorded::ResetDiphoneSynthForTests();
-    tts::ResetLetterToSoundForTests();
-    speech::State().lettersFolder = "c:\\quiral\\som\\letras\\";
-    speech::State().promptFolder = "c:\\quiral\\som\\tembrika\\";
+    StartModules();
     WriteSettings(BaseSettings());
     WriteFile("quiral/som/difones/regras.rgr", SimpleRules());
     WriteFile("quiral/som/difones/portug.exc", "voce=voce^|\r\n");
@@ -114,13 +108,22 @@ class SynthFixture : public ::testing::Test {
   }
 
   void TearDown() override {
-    recorded::SetSynthTrace(nullptr);
-    recorded::ResetDiphoneSynthForTests();
-    recorded::ResetWavOutputForTests();
-    tts::ResetLetterToSoundForTests();
+    started_modules::ShutDown();
     platform::SetDriveCRoot("");
     std::error_code ignored;
     std::filesystem::remove_all(root_, ignored);
+  }
+
+  // Every module started, with the recordings in the test's folders.
+  void StartModules() {
+    started_modules::Start();
+    speech::State().lettersFolder = "c:\\quiral\\som\\letras\\";
+    speech::State().promptFolder = "c:\\quiral\\som\\tembrika\\";
+  }
+  // Every module shut down and started again: a synthesizer not yet started.
+  void RestartModules() {
+    started_modules::ShutDown();
+    StartModules();
   }
 
   // Helpers, public so that table-driven cases can call them.

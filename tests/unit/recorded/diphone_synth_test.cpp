@@ -300,7 +300,7 @@ TEST_F(DiphoneSynthTest, StartFailures) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    recorded::ResetDiphoneSynthForTests();
+    RestartModules();
     WriteSettings(BaseSettings());
     WriteDatabase(kVoice);
     WriteFile("quiral/som/difones/regras.rgr", diphonetest::SimpleRules());
@@ -438,7 +438,7 @@ TEST_F(DiphoneSynthTest, RandomIndexAndTextSeeded) {
     }
     WriteBytes("quiral/som/difones/DIFONES2.IND", index);
     WriteBytes("quiral/som/difones/DIFONES2.DIF", samples);
-    recorded::ResetDiphoneSynthForTests();
+    RestartModules();
     recorded::SetSynthTrace(&trace_);
     ASSERT_EQ(recorded::StartDiphoneSynth(), 0);
     for (int text = 0; text < 10; ++text) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "unit/recorded/wav_fixture.h"
+#include "started_modules.h"
 
 namespace {
 
@@ -84,9 +85,9 @@ TEST_F(SpokenDatesTest, Times) {
 TEST_F(SpokenDatesTest, NowReadsTheClock) {
   platform::headless::Options options;
   ASSERT_TRUE(platform::headless::ParseClock("2006-03-01T21:30:00.00", options.clock));
+  started_modules::ShutDown();
   backend_ = &platform::headless::Install(options);
-  console::ResetConsoleForTests();
-  recorded::ResetWavOutputForTests();
+  StartModules();
   recorded::SpeakDateNow();
   EXPECT_EQ(Spoken(), (Pieces{"_Quarta", "_primeir", "_de", "_Marco", "_de", "_dois", "_mil", "_e", "_seis"}));
   recorded::SpeakTimeNow();

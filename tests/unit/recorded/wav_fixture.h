@@ -19,6 +19,7 @@
 #include "platform/platform.h"
 #include "sound/speech_state.h"
 #include "sound/wav_output.h"
+#include "started_modules.h"
 
 namespace wavtest {
 
@@ -103,15 +104,18 @@ class Fixture : public ::testing::Test {
     options.clock.year = 2026;
     backend_ = &platform::headless::Install(options);
     platform::SetDriveCRoot(root_.string());
-    console::ResetConsoleForTests();
-    recorded::ResetWavOutputForTests();
-    speech::ResetSpeechStateForTests();
+    StartModules();
+  }
+
+  // Every module started, with the recordings in the test's folders.
+  void StartModules() {
+    started_modules::Start();
     speech::State().lettersFolder = "c:\\letras\\";
     speech::State().promptFolder = "c:\\tembrika\\";
   }
 
   void TearDown() override {
-    recorded::ResetWavOutputForTests();
+    started_modules::ShutDown();
     std::error_code ignored;
     std::filesystem::remove_all(root_, ignored);
   }

@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "platform/headless/headless.h"
 #include "sound/speech_state.h"
+#include "started_modules.h"
 
 namespace {
 
@@ -41,16 +42,14 @@ struct FakeEngine {
 class EngineDispatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    console::ResetConsoleForTests();
     backend_ = &platform::headless::Install({});
-    speech::ResetEngineDispatchForTests();
+    started_modules::Start(app::Module::kEngineDispatch);
     FakeEngine::calls.clear();
     FakeEngine::startResult = true;
     FakeEngine::busyTestsLeft = 0;
   }
   void TearDown() override {
-    speech::ResetEngineDispatchForTests();
-    console::ResetConsoleForTests();
+    started_modules::ShutDown();
   }
   platform::headless::HeadlessBackend* backend_ = nullptr;
 };
@@ -63,7 +62,7 @@ TEST_F(EngineDispatchTest, KindSelectsTheEngineAndEveryCallFollowsIt) {
   const Case cases[] = {{3, 3}, {5, 5}, {54, 54}, {4, 4}, {7, 4}, {0, 4}, {-1, 4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
-    speech::ResetEngineDispatchForTests();
+    started_modules::Restart(app::Module::kEngineDispatch);
     FakeEngine::calls.clear();
     const std::string name = "engine" + std::to_string(c.slot);
     speech::ReplaceEngineForTests(c.slot, FakeEngine::Operations(name));

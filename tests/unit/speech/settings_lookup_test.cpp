@@ -9,6 +9,7 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "sound/speech_state.h"
+#include "started_modules.h"
 
 namespace {
 
@@ -22,10 +23,11 @@ class SettingsLookupTest : public ::testing::Test {
     std::filesystem::create_directories(root_ / "progs");
     platform::headless::Install({});
     platform::SetDriveCRoot((root_ / "c").string());
-    speech::ResetSpeechStateForTests();
+    started_modules::Start(app::Module::kSpeech);
     speech::SetStartFolder(StartFolder());
   }
   void TearDown() override {
+    started_modules::ShutDown();
     platform::SetDriveCRoot("");
     std::error_code ignored;
     std::filesystem::remove_all(root_, ignored);

@@ -18,7 +18,7 @@ class SpeechStartupTest : public diphonetest::SynthFixture {
   void SetUp() override {
     SynthFixture::SetUp();
     std::filesystem::create_directories(root_ / "progs");
-    speech::SetStartFolder((root_ / "progs").string());
+    SetStartFolder();
     for (const char* name : {"DIFONES1", "DIFONES2", "DIFONES3", "DIFONES4", "DIFONES5"}) {
       WriteDatabase({{"$KA", 1000, 60}}, name);
     }
@@ -26,6 +26,13 @@ class SpeechStartupTest : public diphonetest::SynthFixture {
   void TearDown() override {
     recorded::StopDiphoneSynth();
     SynthFixture::TearDown();
+  }
+
+  void SetStartFolder() { speech::SetStartFolder((root_ / "progs").string()); }
+  // Every module shut down and started again, the test's folders kept.
+  void Restart() {
+    RestartModules();
+    SetStartFolder();
   }
 
   static std::string Synth(const std::string& lines) {
@@ -155,7 +162,7 @@ TEST_F(SpeechStartupTest, ExternalEngineRequest) {
     if (!c.sapi.empty()) settings += "SAPI=" + c.sapi + "\r\n";
     settings += "[SERVFALA]\r\n" + c.servfala + "[SINTETIZADOR]\r\nDIFONES3=DIFONES3\r\n";
     WriteSettings(settings);
-    speech::ResetSpeechStateForTests();
+    Restart();
     speech::SpeechInit(3, "");
     const auto& request = speech::LastEngineRequest();
     ASSERT_EQ(request.has_value(), c.requested);
@@ -232,10 +239,11 @@ TEST_F(SpeechStartupTest, FatalStartNamesTheDatabaseAndTheCode) {
   EXPECT_TRUE(LogHas("Erro de inicializa\xC3\xA7\xC3\xA3o: 1"));
   EXPECT_TRUE(LogHas("Banco de dados de voz: NENHUM"));
 
-  // The program has ended: a fresh console for the second run.
+  // The program has ended: every module started afresh for the second run.
+  started_modules::ShutDown();
   backend_ = &platform::headless::Install({});
-  console::ResetConsoleForTests();
-  recorded::ResetWavOutputForTests();
+  StartModules();
+  SetStartFolder();
   std::filesystem::remove(root_ / "quiral/som/difones/portug.exc");
   WriteSettings(Synth("DIFONES3=DIFONES3\r\n"));
   backend_->AppendKeys("Enter");
@@ -289,7 +297,7 @@ TEST_F(SpeechStartupTest, ALostPlatformVoiceIsSaidOnceAndTheDiphonesSpeakOn) {
     SCOPED_TRACE(kind);
     WriteSettings(BaseSettings() + "SAPI=S\r\n[SERVFALA]\r\nTIPOSAPI=" + std::to_string(kind) +
                   "\r\n[SINTETIZADOR]\r\nDIFONES3=DIFONES3\r\n");
-    speech::ResetSpeechStateForTests();
+    Restart();
     backend_->VoiceForTests().refuseSpeak = false;
     speech::SpeechInit(3, "");
     ASSERT_TRUE(speech::State().usingSpeechEngine);

@@ -12,6 +12,7 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "platform/text_encoding.h"
+#include "started_modules.h"
 
 namespace {
 
@@ -22,9 +23,10 @@ class ClauseStagesTest : public ::testing::Test {
   void SetUp() override {
     platform::headless::Install();
     platform::SetDriveCRoot(TEMBRIKA_SOURCE_DRIVE_C);
+    started_modules::Start(app::Module::kProsody);
     ASSERT_EQ(tts::LoadEngineTextFiles(tts::EngineFilesFromSettings()).error().cause, "");
   }
-  void TearDown() override { tts::ReleaseEngineTextFiles(); }
+  void TearDown() override { started_modules::ShutDown(); }
 
   static std::vector<std::string> Clauses(const std::string& text) {
     std::vector<std::string> out;

@@ -17,15 +17,7 @@ class EngineMessageTest : public diphonetest::SynthFixture {
     SynthFixture::SetUp();
     WriteDatabase({{"$A", 500, 62}, {"$KA", 1000, 60}, {"$I", 410, 63}, {"$U", 430, 64}});
     ASSERT_EQ(recorded::StartDiphoneSynth(), 0);
-    speech::SpeechModuleStartUp();
-    tts::SetEngineMessageVoice(speech::SpeakEngineMessage);
     backend_->ClearLog();
-  }
-  void TearDown() override {
-    tts::SetEngineMessageVoice(nullptr);
-    speech::SpeechModuleShutDown();
-    tts::ResetProsodyForTests();
-    SynthFixture::TearDown();
   }
 
   // What the log shows of the error: "message" and what was heard, in order.

@@ -10,18 +10,17 @@
 #include "fuzz/engine_text_fuzz_input.h"
 #include "platform/headless/headless.h"
 #include "unit/saved_fuzz_cases.h"
+#include "started_modules.h"
 
 namespace {
 
 class EngineTextFuzzTest : public ::testing::Test {
  protected:
-  void SetUp() override { platform::headless::Install(); }
-  void TearDown() override {
-    tts::ReleaseEngineTextFiles();
-    tts::ResetTextNormalisationForTests();
-    tts::ResetTranscriptionForTests();
-    tts::ResetProsodyForTests();
+  void SetUp() override {
+    platform::headless::Install();
+    started_modules::Start(app::Module::kProsody);
   }
+  void TearDown() override { started_modules::ShutDown(); }
 };
 
 std::string RunInput(const std::string& input) { return fuzzing::RunEngineTextInput(fuzzing::AsBytes(input)); }

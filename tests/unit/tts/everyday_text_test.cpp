@@ -12,6 +12,7 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "platform/text_encoding.h"
+#include "started_modules.h"
 
 namespace {
 
@@ -37,10 +38,10 @@ class EverydayTextTest : public ::testing::Test {
   void SetUp() override {
     platform::headless::Install();
     platform::SetDriveCRoot(TEMBRIKA_SOURCE_DRIVE_C);
-    tts::ResetTextNormalisationForTests();
+    started_modules::Start(app::Module::kTextNormalisation);
     ASSERT_TRUE(tts::LoadAbbreviations(std::string_view("c:\\quiral\\dezizede\\portug.abr")));
   }
-  void TearDown() override { tts::ResetTextNormalisationForTests(); }
+  void TearDown() override { started_modules::ShutDown(); }
 };
 
 struct Row {

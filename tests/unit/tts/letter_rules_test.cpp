@@ -6,6 +6,7 @@
 
 #include "letter_to_sound/letter_to_sound.h"
 #include "platform/headless/headless.h"
+#include "started_modules.h"
 
 namespace {
 
@@ -19,9 +20,9 @@ class LetterRulesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::headless::Install();
-    tts::ResetLetterToSoundForTests();
+    started_modules::Start(app::Module::kLetterToSound);
   }
-  void TearDown() override { tts::ResetLetterToSoundForTests(); }
+  void TearDown() override { started_modules::ShutDown(); }
 };
 
 struct RuleLineCase {

@@ -13,13 +13,14 @@
 
 #include "fuzz/letter_to_sound_fuzz_input.h"
 #include "unit/saved_fuzz_cases.h"
+#include "started_modules.h"
 
 namespace {
 
 class LetterToSoundFuzzTest : public ::testing::Test {
  protected:
-  void SetUp() override { tts::ResetLetterToSoundForTests(); }
-  void TearDown() override { tts::ResetLetterToSoundForTests(); }
+  void SetUp() override { started_modules::Start(app::Module::kLetterToSound); }
+  void TearDown() override { started_modules::ShutDown(); }
 };
 
 std::string RunInput(const std::string& input) { return fuzzing::RunLetterToSoundInput(fuzzing::AsBytes(input)); }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "letter_to_sound/letter_to_sound.h"
+#include "started_modules.h"
 
 namespace {
 
@@ -27,8 +28,8 @@ std::string IdentityRules() {
 
 class LetterToSoundTest : public ::testing::Test {
  protected:
-  void SetUp() override { tts::ResetLetterToSoundForTests(); }
-  void TearDown() override { tts::ResetLetterToSoundForTests(); }
+  void SetUp() override { started_modules::Start(app::Module::kLetterToSound); }
+  void TearDown() override { started_modules::ShutDown(); }
 };
 
 struct TextCase {

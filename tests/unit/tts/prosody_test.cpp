@@ -13,6 +13,7 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "platform/text_encoding.h"
+#include "started_modules.h"
 
 namespace {
 
@@ -36,13 +37,9 @@ class ProsodyTest : public ::testing::Test {
   void SetUp() override {
     backend_ = &platform::headless::Install();
     platform::SetDriveCRoot(TEMBRIKA_SOURCE_DRIVE_C);
-    tts::ResetProsodyForTests();
-    tts::ReleaseDiphoneList();
+    started_modules::Start(app::Module::kProsody);
   }
-  void TearDown() override {
-    tts::ResetProsodyForTests();
-    tts::ReleaseDiphoneList();
-  }
+  void TearDown() override { started_modules::ShutDown(); }
 
   std::vector<std::string> Messages() const {
     std::vector<std::string> out;

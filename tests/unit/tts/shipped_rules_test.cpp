@@ -7,6 +7,7 @@
 #include "letter_to_sound/letter_to_sound.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "started_modules.h"
 
 namespace {
 
@@ -15,11 +16,11 @@ class ShippedRulesTest : public ::testing::Test {
   void SetUp() override {
     platform::headless::Install();
     platform::SetDriveCRoot(TEMBRIKA_SOURCE_DRIVE_C);
-    tts::ResetLetterToSoundForTests();
+    started_modules::Start(app::Module::kLetterToSound);
     ASSERT_TRUE(tts::LoadLetterRules(std::string_view("c:\\quiral\\som\\difones\\regras.rgr")));
     ASSERT_TRUE(tts::LoadWordExceptions(std::string_view("c:\\quiral\\som\\difones\\portug.exc")));
   }
-  void TearDown() override { tts::ResetLetterToSoundForTests(); }
+  void TearDown() override { started_modules::ShutDown(); }
 };
 
 struct WordCase {

@@ -18,6 +18,7 @@
 #include "sound/wav_output.h"
 #include "speech/engine_dispatch.h"
 #include "unit/platform/temp_folder.h"
+#include "started_modules.h"
 
 namespace {
 
@@ -53,11 +54,9 @@ class TarpeEngineTest : public ::testing::Test {
   void SetUp() override {
     drive_ = platform::MakeTempFolder("tembrika-tarpe-");
     fs::create_directories(fs::path(drive_) / "windows");
-    console::ResetConsoleForTests();
     backend_ = &platform::headless::Install({});
     platform::SetDriveCRoot(drive_);
-    recorded::ResetWavOutputForTests();
-    tts::ResetTarpeEngineForTests();
+    started_modules::Start();
     FixtureStages::lines.clear();
     FixtureStages::calls.clear();
     FixtureStages::loadProblem.clear();
@@ -72,9 +71,7 @@ class TarpeEngineTest : public ::testing::Test {
     Configure(0, 0, "");
   }
   void TearDown() override {
-    tts::ResetTarpeEngineForTests();
-    recorded::ResetWavOutputForTests();
-    console::ResetConsoleForTests();
+    started_modules::ShutDown();
     platform::FreeSharedLibrary(standIn_);
     fs::remove_all(drive_);
   }
@@ -243,7 +240,7 @@ TEST_F(TarpeEngineTest, AKeyEndsALongTextAfterTheClauseBeingMade) {
 
 TEST_F(TarpeEngineTest, DispatcherKindThreeSpeaksThroughTheRealLibraryAndTheShippedData) {
   platform::SetDriveCRoot(TEMBRIKA_SOURCE_DRIVE_C);
-  tts::ResetTarpeEngineForTests();  // the real text stages
+  started_modules::Restart();  // the real text stages
   // The program's own library, as "mbrola.dll" is found by default.
   ASSERT_EQ(tts::MbrolaLibraryName(), "mbrola.dll");
   ASSERT_TRUE(speech::EngineStart(0, 0, 0, "", 3));
@@ -257,7 +254,6 @@ TEST_F(TarpeEngineTest, DispatcherKindThreeSpeaksThroughTheRealLibraryAndTheShip
   while (speech::EngineBusy(false)) platform::WaitMessage();
   speech::EngineFinish();
   EXPECT_FALSE(tts::MbrolaBound());
-  speech::ResetEngineDispatchForTests();
 }
 
 }  // namespace

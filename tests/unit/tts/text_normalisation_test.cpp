@@ -9,6 +9,7 @@
 #include "engine_text/text_normalisation.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "started_modules.h"
 
 namespace {
 
@@ -21,10 +22,10 @@ class TextNormalisationTest : public ::testing::Test {
   void SetUp() override {
     platform::headless::Install();
     platform::SetDriveCRoot(TEMBRIKA_SOURCE_DRIVE_C);
-    tts::ResetTextNormalisationForTests();
+    started_modules::Start(app::Module::kTextNormalisation);
     ASSERT_TRUE(tts::LoadAbbreviations(Bytes("SR=senhor\nP=por\nex=exemplo\nn\xBA=n\xFAmero\nRJ=Rio de Janeiro\n")));
   }
-  void TearDown() override { tts::ResetTextNormalisationForTests(); }
+  void TearDown() override { started_modules::ShutDown(); }
 };
 
 struct Case {

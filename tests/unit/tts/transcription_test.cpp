@@ -14,6 +14,7 @@
 #include "engine_text/word_stress.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "started_modules.h"
 
 namespace {
 
@@ -35,9 +36,9 @@ class TranscriptionTest : public ::testing::Test {
   void SetUp() override {
     platform::headless::Install();
     platform::SetDriveCRoot(TEMBRIKA_SOURCE_DRIVE_C);
-    tts::ResetTranscriptionForTests();
+    started_modules::Start(app::Module::kTranscription);
   }
-  void TearDown() override { tts::ResetTranscriptionForTests(); }
+  void TearDown() override { started_modules::ShutDown(); }
 
   static void Load(const std::string& rules, const std::string& exceptions = "ZZZ=ZZZ\n") {
     ASSERT_TRUE(tts::LoadTranscriptionData(Bytes(rules), Bytes(exceptions)));
@@ -103,7 +104,7 @@ TEST_F(TranscriptionTest, EveryContextSymbol) {
       {"(B)=b|", "A1B", {"a", "b"}},            // no rule: the character is skipped
   };
   for (const RuleCase& c : cases) {
-    tts::ResetTranscriptionForTests();
+    started_modules::Restart(app::Module::kTranscription);
     Load(WithIdentity(std::string(c.rule) + "\n"));
     Lines expected = c.lines;
     expected.emplace_back();
@@ -161,6 +162,7 @@ TEST_F(TranscriptionTest, RulesFileFormat) {
 // holds (0: the file as a whole), and, loaded from a path, the file; the
 // engine's start words it with the file's name.
 TEST_F(TranscriptionTest, FailuresCarryTheirFileAndLine) {
+  app::StartModules(app::Module::kProsody);  // the diphone list and the engine's files as well
   struct Case {
     const char* what;
     platform::Status status;
