@@ -8,7 +8,7 @@
 #include "app/elapsed_time.h"
 #include "app/events_file.h"
 #include "console/console.h"
-#include "platform/platform.h"
+#include "platform/messages.h"
 #include "recorded/number_words.h"
 #include "speech/settings_lookup.h"
 #include "speech/speak_text.h"

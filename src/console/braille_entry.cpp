@@ -1,6 +1,7 @@
 // Six-key braille entry: F D S J K L are the six dots of a cell, pressed
 // together as a chord; the cell's character is queued when every key is up.
 #include "console/console_internal.h"
+#include "platform/messages.h"
 
 namespace console {
 namespace detail {

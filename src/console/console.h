@@ -10,7 +10,12 @@
 #include <string>
 #include <string_view>
 
-#include "platform/platform.h"
+// Named here only by reference: a file that uses them includes their headers
+// (platform/messages.h, platform/sound.h).
+namespace platform {
+struct Message;
+struct WaveBlock;
+}  // namespace platform
 
 namespace console {
 

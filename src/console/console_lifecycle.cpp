@@ -1,6 +1,7 @@
 // The console module's start-up and shut-down steps, and its reset for tests.
 #include "console/console_internal.h"
 #include "platform/backend.h"
+#include "platform/process.h"
 
 namespace console {
 namespace detail {

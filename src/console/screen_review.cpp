@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "platform/platform.h"
+#include "platform/messages.h"
 #include "speech/speak_text.h"
 #include "speech/speech_prompts.h"
 #include "speech/speech_state.h"

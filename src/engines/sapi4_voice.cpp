@@ -10,7 +10,7 @@
 #include "console/console.h"
 #include "engines/platform_voice.h"
 #include "engines/sapi4_sinks.h"
-#include "platform/platform.h"
+#include "platform/trace.h"
 
 namespace engines {
 

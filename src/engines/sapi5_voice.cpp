@@ -14,7 +14,8 @@
 
 #include "console/console.h"
 #include "engines/platform_voice.h"
-#include "platform/platform.h"
+#include "platform/messages.h"
+#include "platform/trace.h"
 #include "recorded/wav_output.h"
 
 namespace engines {

@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/drive_c.h"
 #include "platform/native_fs.h"
-#include "platform/platform.h"
+#include "platform/process.h"
 
 namespace platform {
 

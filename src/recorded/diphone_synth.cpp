@@ -5,7 +5,9 @@
 #include <optional>
 
 #include "console/console.h"
-#include "platform/platform.h"
+#include "platform/drive_c.h"
+#include "platform/files.h"
+#include "platform/profile_files.h"
 #include "recorded/wav_output.h"
 #include "speech/speech_prompts.h"
 #include "tts/letter_to_sound.h"

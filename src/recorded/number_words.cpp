@@ -5,7 +5,8 @@
 #include <span>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/trace.h"
 #include "speech/speech_prompts.h"
 #include "speech/speech_state.h"
 

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "console/console.h"
+#include "platform/files.h"
+#include "platform/messages.h"
 #include "platform/text_encoding.h"
+#include "platform/trace.h"
 
 namespace recorded {
 

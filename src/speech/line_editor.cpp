@@ -11,7 +11,9 @@
 
 #include "console/console.h"
 #include "console/screen_review.h"
-#include "platform/platform.h"
+#include "platform/drive_c.h"
+#include "platform/messages.h"
+#include "platform/shell.h"
 #include "recorded/spoken_dates.h"
 #include "speech/settings_lookup.h"
 #include "speech/speak_text.h"

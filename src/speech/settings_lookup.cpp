@@ -1,6 +1,8 @@
 #include "speech/settings_lookup.h"
 
-#include "platform/platform.h"
+#include "platform/drive_c.h"
+#include "platform/files.h"
+#include "platform/profile_files.h"
 #include "speech/speech_state.h"
 
 namespace speech {

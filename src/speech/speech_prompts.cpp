@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "platform/platform.h"
+#include "platform/messages.h"
 #include "recorded/wav_output.h"
 #include "speech/engine_dispatch.h"
 #include "speech/speech_state.h"

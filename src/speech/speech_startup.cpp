@@ -5,7 +5,11 @@
 #include <vector>
 
 #include "console/console.h"
-#include "platform/platform.h"
+#include "platform/drive_c.h"
+#include "platform/files.h"
+#include "platform/messages.h"
+#include "platform/process.h"
+#include "platform/profile_files.h"
 #include "platform/text_encoding.h"
 #include "recorded/diphone_synth.h"
 #include "recorded/number_words.h"

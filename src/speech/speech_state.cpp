@@ -1,6 +1,7 @@
 #include "speech/speech_state.h"
 
-#include "platform/platform.h"
+#include "platform/drive_c.h"
+#include "platform/process.h"
 
 namespace speech {
 

@@ -1,6 +1,6 @@
 #include "tts/engine_messages.h"
 
-#include "platform/platform.h"
+#include "platform/message_box.h"
 #include "recorded/diphone_synth.h"
 #include "speech/speak_text.h"
 #include "speech/speech_prompts.h"

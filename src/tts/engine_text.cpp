@@ -3,7 +3,9 @@
 #include "tts/engine_text.h"
 
 
-#include "platform/platform.h"
+#include "platform/drive_c.h"
+#include "platform/files.h"
+#include "platform/profile_files.h"
 #include "speech/settings_lookup.h"
 #include "tts/diphone_list.h"
 #include "tts/engine_characters.h"

@@ -4,7 +4,7 @@
 #include <array>
 #include <optional>
 
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "tts/letter_to_sound.h"
 
 namespace tts {

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/platform.h"
+#include "platform/process.h"
 #include "speech/settings_lookup.h"
 
 namespace tts {

@@ -1,6 +1,6 @@
 #include "tts/registry_reader.h"
 
-#include "platform/platform.h"
+#include "platform/profile_files.h"
 
 namespace tts {
 

@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "platform/platform.h"
+#include "platform/drive_c.h"
+#include "platform/profile_files.h"
 #include "recorded/wav_output.h"
 #include "speech/speech_prompts.h"
 #include "tts/engine_text.h"

@@ -1,7 +1,8 @@
 #include "tts/tarpe_voice.h"
 
 #include "console/console.h"
-#include "platform/platform.h"
+#include "platform/messages.h"
+#include "platform/trace.h"
 #include "tts/engine_text.h"
 #include "tts/tarpe_engine.h"
 

@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "console/console.h"
+#include "platform/drive_c.h"
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
+#include "platform/messages.h"
 #include "psola/synthesizer.h"
 #include "recorded/wav_output.h"
 #include "tts/engine_text.h"
@@ -75,7 +76,7 @@ BENCHMARK(BM_LibraryLinesToSamples)->Unit(benchmark::kMillisecond);
 
 void BM_TextToQueuedSamples(benchmark::State& state) {
   StartEngine();
-  auto& backend = dynamic_cast<platform::headless::HeadlessBackend&>(platform::ActiveBackend());
+  auto& backend = dynamic_cast<platform::headless::HeadlessBackend&>(*platform::ActiveTables().messages);
   const std::string text = Text(6000);
   std::size_t bytes = 0;
   for (auto _ : state) {

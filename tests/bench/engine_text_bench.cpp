@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
 #include "tts/engine_text.h"
 
 namespace {

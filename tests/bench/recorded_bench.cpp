@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "console/console.h"
+#include "platform/drive_c.h"
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
 #include "recorded/number_words.h"
 #include "recorded/wav_output.h"
 #include "speech/speech_prompts.h"

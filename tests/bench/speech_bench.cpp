@@ -10,7 +10,6 @@
 
 #include "console/console.h"
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
 #include "recorded/diphone_synth.h"
 #include "recorded/wav_output.h"
 #include "speech/speak_text.h"

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "console/console.h"
+#include "platform/drive_c.h"
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
 #include "recorded/diphone_synth.h"
 #include "recorded/wav_output.h"
 #include "speech/speech_state.h"

@@ -16,7 +16,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "platform/platform.h"
+#include "platform/messages.h"
+#include "platform/process.h"
 #include "platform/sdl/sdl_backend.h"
 #include "recorded/diphone_synth.h"
 #include "recorded/wav_output.h"

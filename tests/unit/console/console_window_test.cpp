@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console_test_support.h"
+#include "platform/process.h"
 
 namespace console_test {
 namespace {

@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "console/console.h"
+#include "platform/drive_c.h"
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
+#include "platform/messages.h"
 #include "recorded/diphone_synth.h"
 #include "recorded/wav_output.h"
 #include "speech/speech_startup.h"

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <random>
 
+#include "platform/drive_c.h"
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
 #include "speech/speech_state.h"
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/process.h"
 #include "recorded/diphone_synth.h"
 #include "recorded/wav_output.h"
 #include "speech/engine_dispatch.h"

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/drive_c.h"
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
 #include "platform/text_encoding.h"
 #include "tts/engine_text.h"
 

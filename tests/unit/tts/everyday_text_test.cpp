@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string>
 
+#include "platform/drive_c.h"
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
 #include "platform/text_encoding.h"
 #include "tts/everyday_text.h"
 #include "tts/noun_gender.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/drive_c.h"
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
 #include "platform/text_encoding.h"
 #include "tts/diphone_list.h"
 #include "tts/engine_text.h"

@@ -4,8 +4,8 @@
 #include <span>
 #include <string>
 
+#include "platform/drive_c.h"
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
 #include "tts/letter_to_sound.h"
 
 namespace {

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "console/console.h"
+#include "platform/drive_c.h"
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
+#include "platform/messages.h"
+#include "platform/process.h"
 #include "recorded/wav_output.h"
 #include "speech/engine_dispatch.h"
 #include "tts/mbrola_binding.h"

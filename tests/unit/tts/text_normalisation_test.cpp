@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/drive_c.h"
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
 #include "tts/number_reading.h"
 #include "tts/text_normalisation.h"
 

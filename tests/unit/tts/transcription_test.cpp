@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/drive_c.h"
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
 #include "tts/nrl_rules.h"
 #include "tts/transcription.h"
 #include "tts/word_stress.h"
