@@ -13,9 +13,9 @@
 #include "platform/drive_c.h"
 #include "platform/files.h"
 #include "platform/messages.h"
+#include "sound/speech_prompts.h"
 #include "speech/line_editor.h"
 #include "speech/speak_text.h"
-#include "speech/speech_prompts.h"
 
 namespace app {
 

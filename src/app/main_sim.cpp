@@ -24,7 +24,7 @@
 #include "platform/process.h"
 #include "platform/sound.h"
 #include "platform/text_encoding.h"
-#include "recorded/wav_file_writer.h"
+#include "sound/wav_file_writer.h"
 
 #ifndef TEMBRIKA_VERSION
 #define TEMBRIKA_VERSION "0"

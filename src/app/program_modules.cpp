@@ -10,10 +10,10 @@
 #include "platform/text_encoding.h"
 #include "platform/window.h"
 #include "recorded/diphone_synth.h"
-#include "recorded/wav_output.h"
+#include "sound/speech_prompts.h"
+#include "sound/speech_state.h"
+#include "sound/wav_output.h"
 #include "speech/speak_text.h"
-#include "speech/speech_prompts.h"
-#include "speech/speech_state.h"
 
 namespace app {
 

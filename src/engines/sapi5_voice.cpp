@@ -16,7 +16,7 @@
 #include "engines/platform_voice.h"
 #include "platform/messages.h"
 #include "platform/trace.h"
-#include "recorded/wav_output.h"
+#include "sound/wav_output.h"
 
 namespace engines {
 

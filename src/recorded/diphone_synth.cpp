@@ -5,12 +5,12 @@
 #include <optional>
 
 #include "console/console.h"
+#include "letter_to_sound/letter_to_sound.h"
 #include "platform/drive_c.h"
 #include "platform/files.h"
 #include "platform/profile_files.h"
-#include "recorded/wav_output.h"
-#include "speech/speech_prompts.h"
-#include "tts/letter_to_sound.h"
+#include "sound/speech_prompts.h"
+#include "sound/wav_output.h"
 
 namespace recorded {
 

@@ -7,8 +7,8 @@
 
 #include "platform/files.h"
 #include "platform/trace.h"
-#include "speech/speech_prompts.h"
-#include "speech/speech_state.h"
+#include "sound/speech_prompts.h"
+#include "sound/speech_state.h"
 
 namespace recorded {
 

@@ -1,10 +1,10 @@
 #include "speech/engine_dispatch.h"
 
+#include "builtin_engine/tarpe_voice.h"
 #include "console/console.h"
 #include "engines/sapi4_voice.h"
 #include "engines/sapi5_voice.h"
-#include "speech/speech_state.h"
-#include "tts/tarpe_voice.h"
+#include "sound/speech_state.h"
 
 namespace speech {
 namespace {

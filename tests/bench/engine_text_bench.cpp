@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine_text/engine_text.h"
 #include "platform/headless/headless.h"
-#include "tts/engine_text.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "platform/drive_c.h"
 #include "platform/headless/headless.h"
 #include "platform/messages.h"
-#include "recorded/wav_output.h"
+#include "sound/wav_output.h"
 
 namespace fuzzing {
 

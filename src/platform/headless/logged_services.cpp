@@ -1,8 +1,6 @@
 // What the simulator only logs: the trace lines (texts escaped, files named
 // relative to drive C), the shell's "open" and the message box.
 #include "platform/headless/simulator.h"
-#include "platform/message_box.h"
-#include "platform/shell.h"
 #include "platform/trace_lines.h"
 
 namespace platform::headless {

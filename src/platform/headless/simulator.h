@@ -18,8 +18,6 @@
 #include "platform/headless/virtual_braille.h"
 #include "platform/headless/virtual_voice.h"
 #include "platform/headless/virtual_wave_device.h"
-#include "platform/message_box.h"
-#include "platform/shell.h"
 
 namespace platform::headless {
 

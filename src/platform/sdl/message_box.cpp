@@ -2,7 +2,6 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/message_box.h"
 #include "platform/sdl/sdl_backend_internal.h"
 #include "platform/text_encoding.h"
 

@@ -18,12 +18,10 @@
 
 #include "platform/backend.h"
 #include "platform/braille/brlapi/brlapi_display.h"
-#include "platform/message_box.h"
 #include "platform/sdl/console_font.h"
 #include "platform/sdl/keyboard_translation.h"
 #include "platform/sdl/sound_output.h"
 #include "platform/sdl/window_canvas.h"
-#include "platform/shell.h"
 #include "platform/speech/espeak/espeak_service.h"
 #include "platform/speech/speechd/speechd_service.h"
 #include "platform/trace_lines.h"

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "platform/drive_c.h"
-#include "platform/shell.h"
 #include "platform/text_encoding.h"
 #include "platform/win32/win32_backend_internal.h"
 

@@ -13,9 +13,7 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/message_box.h"
 #include "platform/repaint_area.h"
-#include "platform/shell.h"
 #include "platform/trace_lines.h"
 #include "platform/win32/native_messages.h"
 #include "platform/win32/system_headers.h"

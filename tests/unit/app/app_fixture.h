@@ -25,8 +25,8 @@
 #include "platform/process.h"
 #include "platform/text_encoding.h"
 #include "recorded/diphone_synth.h"
-#include "recorded/wav_output.h"
-#include "speech/speech_state.h"
+#include "sound/speech_state.h"
+#include "sound/wav_output.h"
 
 namespace apptest {
 

@@ -8,7 +8,7 @@
 
 #include "console/console.h"
 #include "platform/process.h"
-#include "speech/speech_state.h"
+#include "sound/speech_state.h"
 #include "unit/recorded/wav_fixture.h"
 #include "unit/speech/sound_trace.h"
 

@@ -1,4 +1,4 @@
-#include "speech/settings_lookup.h"
+#include "settings/settings_lookup.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "platform/drive_c.h"
 #include "platform/headless/headless.h"
-#include "speech/speech_state.h"
+#include "sound/speech_state.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // program's own speech runs, and shown in the message box.
 #include <gtest/gtest.h>
 
+#include "engine_text/prosody.h"
 #include "recorded/diphone_synth.h"
-#include "speech/speech_state.h"
-#include "tts/prosody.h"
+#include "sound/speech_state.h"
 #include "unit/recorded/diphone_fixture.h"
 
 namespace {

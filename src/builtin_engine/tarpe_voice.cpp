@@ -1,10 +1,10 @@
-#include "tts/tarpe_voice.h"
+#include "builtin_engine/tarpe_voice.h"
 
+#include "builtin_engine/tarpe_engine.h"
 #include "console/console.h"
+#include "engine_text/engine_text.h"
 #include "platform/messages.h"
 #include "platform/trace.h"
-#include "tts/engine_text.h"
-#include "tts/tarpe_engine.h"
 
 namespace tts {
 namespace {

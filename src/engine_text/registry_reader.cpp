@@ -1,4 +1,4 @@
-#include "tts/registry_reader.h"
+#include "engine_text/registry_reader.h"
 
 #include "platform/profile_files.h"
 

@@ -1,12 +1,12 @@
 // The context rules of "portug.nrl": one list per first character of the
 // match, in file order; the first rule whose match and contexts fit wins.
-#include "tts/nrl_rules.h"
+#include "engine_text/nrl_rules.h"
 
 #include <array>
 #include <limits>
 
-#include "tts/engine_characters.h"
-#include "tts/engine_file_lines.h"
+#include "engine_text/engine_characters.h"
+#include "engine_text/engine_file_lines.h"
 
 namespace tts {
 

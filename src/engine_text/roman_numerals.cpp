@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <span>
 
-#include "tts/everyday_forms.h"
-#include "tts/everyday_text.h"
-#include "tts/number_reading.h"
+#include "engine_text/everyday_forms.h"
+#include "engine_text/everyday_text.h"
+#include "engine_text/number_reading.h"
 
 namespace tts {
 

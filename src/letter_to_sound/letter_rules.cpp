@@ -4,8 +4,8 @@
 #include <array>
 #include <optional>
 
+#include "letter_to_sound/letter_to_sound.h"
 #include "platform/files.h"
-#include "tts/letter_to_sound.h"
 
 namespace tts {
 

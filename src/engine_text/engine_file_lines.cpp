@@ -1,4 +1,4 @@
-#include "tts/engine_file_lines.h"
+#include "engine_text/engine_file_lines.h"
 
 #include "platform/files.h"
 

@@ -1,12 +1,12 @@
 // The diphone list of "portug.dfn": "first-second" texts, sorted and
 // searched without regard to case.
-#include "tts/diphone_list.h"
+#include "engine_text/diphone_list.h"
 
 #include <algorithm>
 #include <unordered_set>
 
-#include "tts/engine_characters.h"
-#include "tts/engine_file_lines.h"
+#include "engine_text/engine_characters.h"
+#include "engine_text/engine_file_lines.h"
 
 namespace tts {
 

@@ -1,4 +1,4 @@
-#include "speech/speech_state.h"
+#include "sound/speech_state.h"
 
 #include "platform/drive_c.h"
 #include "platform/process.h"

@@ -1,9 +1,9 @@
-#include "tts/mbrola_binding.h"
+#include "builtin_engine/mbrola_binding.h"
 
 #include <cstdlib>
 
 #include "platform/process.h"
-#include "speech/settings_lookup.h"
+#include "settings/settings_lookup.h"
 
 namespace tts {
 namespace {

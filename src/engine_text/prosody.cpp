@@ -1,15 +1,15 @@
 // Prosody: the prosody file, tokens with their classes, pitch contours from
 // the patterns, and the timing of the phoneme lines.
-#include "tts/prosody.h"
+#include "engine_text/prosody.h"
 
 #include <algorithm>
 #include <charconv>
 #include <memory>
 
-#include "tts/diphone_list.h"
-#include "tts/engine_characters.h"
-#include "tts/engine_file_lines.h"
-#include "tts/engine_messages.h"
+#include "engine_text/diphone_list.h"
+#include "engine_text/engine_characters.h"
+#include "engine_text/engine_file_lines.h"
+#include "engine_text/engine_messages.h"
 
 namespace tts {
 

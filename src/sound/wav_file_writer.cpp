@@ -1,5 +1,5 @@
 // WAV files written as the sound is made.
-#include "recorded/wav_file_writer.h"
+#include "sound/wav_file_writer.h"
 
 #include <array>
 #include <utility>

@@ -1,17 +1,17 @@
-#include "tts/tarpe_engine.h"
+#include "builtin_engine/tarpe_engine.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
+#include "builtin_engine/mbrola_binding.h"
 #include "console/console.h"
+#include "engine_text/engine_text.h"
+#include "engine_text/registry_reader.h"
 #include "platform/drive_c.h"
 #include "platform/profile_files.h"
-#include "recorded/wav_output.h"
-#include "speech/speech_prompts.h"
-#include "tts/engine_text.h"
-#include "tts/mbrola_binding.h"
-#include "tts/registry_reader.h"
+#include "sound/speech_prompts.h"
+#include "sound/wav_output.h"
 
 namespace tts {
 namespace {

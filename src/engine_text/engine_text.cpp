@@ -1,20 +1,20 @@
 // The built-in engine's text stages together, and the engine's files as the
 // settings name them.
-#include "tts/engine_text.h"
+#include "engine_text/engine_text.h"
 
 
+#include "engine_text/diphone_list.h"
+#include "engine_text/engine_characters.h"
+#include "engine_text/engine_file_lines.h"
+#include "engine_text/nrl_rules.h"
+#include "engine_text/prosody.h"
+#include "engine_text/registry_reader.h"
+#include "engine_text/text_normalisation.h"
+#include "engine_text/transcription.h"
 #include "platform/drive_c.h"
 #include "platform/files.h"
 #include "platform/profile_files.h"
-#include "speech/settings_lookup.h"
-#include "tts/diphone_list.h"
-#include "tts/engine_characters.h"
-#include "tts/engine_file_lines.h"
-#include "tts/nrl_rules.h"
-#include "tts/prosody.h"
-#include "tts/registry_reader.h"
-#include "tts/text_normalisation.h"
-#include "tts/transcription.h"
+#include "settings/settings_lookup.h"
 
 namespace tts {
 

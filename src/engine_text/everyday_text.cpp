@@ -1,7 +1,7 @@
 // Everyday written forms: each reader looks at the text from a token's start
 // and either takes the whole form or nothing, so that anything it does not
 // know is left to the normalisation's general rules.
-#include "tts/everyday_text.h"
+#include "engine_text/everyday_text.h"
 
 #include <algorithm>
 #include <array>
@@ -10,11 +10,11 @@
 #include <span>
 #include <vector>
 
-#include "tts/engine_characters.h"
-#include "tts/everyday_forms.h"
-#include "tts/noun_gender.h"
-#include "tts/number_reading.h"
-#include "tts/text_normalisation.h"
+#include "engine_text/engine_characters.h"
+#include "engine_text/everyday_forms.h"
+#include "engine_text/noun_gender.h"
+#include "engine_text/number_reading.h"
+#include "engine_text/text_normalisation.h"
 
 namespace tts {
 

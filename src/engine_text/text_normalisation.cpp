@@ -1,13 +1,13 @@
 // Text normalisation: numbers, abbreviations, spelled words and symbols of a
 // line become words the transcription can read.
-#include "tts/text_normalisation.h"
+#include "engine_text/text_normalisation.h"
 
 #include <array>
 
-#include "tts/engine_characters.h"
-#include "tts/engine_file_lines.h"
-#include "tts/everyday_text.h"
-#include "tts/number_reading.h"
+#include "engine_text/engine_characters.h"
+#include "engine_text/engine_file_lines.h"
+#include "engine_text/everyday_text.h"
+#include "engine_text/number_reading.h"
 
 namespace tts {
 

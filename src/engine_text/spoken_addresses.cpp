@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "tts/everyday_forms.h"
-#include "tts/text_normalisation.h"
+#include "engine_text/everyday_forms.h"
+#include "engine_text/text_normalisation.h"
 
 namespace tts::everyday {
 

@@ -1,13 +1,13 @@
-#include "speech/speech_prompts.h"
+#include "sound/speech_prompts.h"
 
 #include <array>
 #include <vector>
 
 #include "console/console.h"
 #include "platform/messages.h"
-#include "recorded/wav_output.h"
+#include "sound/speech_state.h"
+#include "sound/wav_output.h"
 #include "speech/engine_dispatch.h"
-#include "speech/speech_state.h"
 
 namespace speech {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tts/prosody.h"
+#include "engine_text/prosody.h"
 
 namespace tts {
 

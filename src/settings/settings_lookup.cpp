@@ -1,9 +1,9 @@
-#include "speech/settings_lookup.h"
+#include "settings/settings_lookup.h"
 
 #include "platform/drive_c.h"
 #include "platform/files.h"
 #include "platform/profile_files.h"
-#include "speech/speech_state.h"
+#include "sound/speech_state.h"
 
 namespace speech {
 

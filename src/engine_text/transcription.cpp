@@ -1,15 +1,15 @@
 // Phonetic transcription: each coded token becomes a marker line and its
 // phoneme lines (exceptions, stress, context rules); punctuation becomes
 // pauses; a final pass links word-final r and s to a following vowel.
-#include "tts/transcription.h"
+#include "engine_text/transcription.h"
 
 #include <algorithm>
 #include <array>
 
-#include "tts/engine_characters.h"
-#include "tts/engine_file_lines.h"
-#include "tts/nrl_rules.h"
-#include "tts/word_stress.h"
+#include "engine_text/engine_characters.h"
+#include "engine_text/engine_file_lines.h"
+#include "engine_text/nrl_rules.h"
+#include "engine_text/word_stress.h"
 
 namespace tts {
 

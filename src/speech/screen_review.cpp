@@ -1,6 +1,6 @@
 // The screen review mode: a key loop of its own over a review position that
 // reads the screen back cell by cell through the speech front end.
-#include "console/screen_review.h"
+#include "speech/screen_review.h"
 
 #include <optional>
 #include <string>
@@ -8,9 +8,9 @@
 
 #include "console/console.h"
 #include "platform/messages.h"
+#include "sound/speech_prompts.h"
+#include "sound/speech_state.h"
 #include "speech/speak_text.h"
-#include "speech/speech_prompts.h"
-#include "speech/speech_state.h"
 
 namespace console {
 

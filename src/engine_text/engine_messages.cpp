@@ -1,10 +1,10 @@
-#include "tts/engine_messages.h"
+#include "engine_text/engine_messages.h"
 
 #include "platform/message_box.h"
 #include "recorded/diphone_synth.h"
+#include "sound/speech_prompts.h"
+#include "sound/speech_state.h"
 #include "speech/speak_text.h"
-#include "speech/speech_prompts.h"
-#include "speech/speech_state.h"
 
 namespace tts {
 

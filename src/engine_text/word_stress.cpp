@@ -1,10 +1,10 @@
 // The stressed letter of a word: an accented vowel, else the one the ending
 // of the word chooses, found by a scan from the end.
-#include "tts/word_stress.h"
+#include "engine_text/word_stress.h"
 
 #include <string>
 
-#include "tts/engine_characters.h"
+#include "engine_text/engine_characters.h"
 
 namespace tts {
 

@@ -1,10 +1,10 @@
 // Numbers in words: cardinals by groups of three digits, ordinals digit by
 // digit, and the reading of a number in a text with its ordinal ending.
-#include "tts/number_reading.h"
+#include "engine_text/number_reading.h"
 
 #include <array>
 
-#include "tts/engine_characters.h"
+#include "engine_text/engine_characters.h"
 
 namespace tts {
 

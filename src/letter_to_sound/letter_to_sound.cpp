@@ -1,11 +1,11 @@
 // The translation of a text into phonetic text: text preparation, the word
 // loop, whole-word exceptions, the stress marker, spelled words and the
 // context rules.
-#include "tts/letter_to_sound.h"
+#include "letter_to_sound/letter_to_sound.h"
 
 #include <array>
 
-#include "tts/letter_classes.h"
+#include "letter_to_sound/letter_classes.h"
 
 namespace tts {
 

@@ -1,12 +1,12 @@
 // Gender of nouns after numbers: endings, and the lists of nouns that break
 // the endings' rule.
-#include "tts/noun_gender.h"
+#include "engine_text/noun_gender.h"
 
 #include <algorithm>
 #include <span>
 #include <vector>
 
-#include "tts/engine_characters.h"
+#include "engine_text/engine_characters.h"
 
 namespace tts {
 

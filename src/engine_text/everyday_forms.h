@@ -11,7 +11,7 @@
 #include <string_view>
 #include <utility>
 
-#include "tts/engine_characters.h"
+#include "engine_text/engine_characters.h"
 
 namespace tts::everyday {
 
