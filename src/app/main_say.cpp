@@ -29,6 +29,7 @@
 #endif
 #include "builtin_engine/mbrola_binding.h"
 #include "builtin_engine/tarpe_engine.h"
+#include "engine_text/engine_messages.h"
 #include "engine_text/engine_text.h"
 #include "letter_to_sound/letter_to_sound.h"
 #include "platform/text_encoding.h"
@@ -261,9 +262,11 @@ void StartModules() {
   recorded::WavOutputStartUp();
   recorded::DiphoneSynthStartUp();
   speech::SpeechModuleStartUp();
+  tts::SetEngineMessageVoice(speech::SpeakEngineMessage);
 }
 
 void ShutDownModules() {
+  tts::SetEngineMessageVoice(nullptr);
   speech::SpeechModuleShutDown();
   recorded::WavOutputShutDown();
   console::ConsoleShutDown();

@@ -6,6 +6,7 @@
 #include "app/events_file.h"
 #include "app/stopwatch.h"
 #include "console/console.h"
+#include "engine_text/engine_messages.h"
 #include "platform/process.h"
 #include "platform/text_encoding.h"
 #include "platform/window.h"
@@ -34,11 +35,13 @@ void StartModules() {
   recorded::DiphoneSynthStartUp();
   EventsStartUp();
   speech::SpeechModuleStartUp();
+  tts::SetEngineMessageVoice(speech::SpeakEngineMessage);
 }
 
 void ShutDownModules(bool runTimeError) {
   if (!g_modules.started) return;
   g_modules.started = false;
+  tts::SetEngineMessageVoice(nullptr);
   speech::SpeechModuleShutDown();
   EventsShutDown();
   recorded::WavOutputShutDown();

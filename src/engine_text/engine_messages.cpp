@@ -1,21 +1,24 @@
 #include "engine_text/engine_messages.h"
 
 #include "platform/message_box.h"
-#include "recorded/diphone_synth.h"
-#include "sound/speech_prompts.h"
-#include "sound/speech_state.h"
-#include "speech/speak_text.h"
 
 namespace tts {
 
+namespace {
+
+EngineMessageVoice& Voice() {
+  static EngineMessageVoice voice = nullptr;
+  return voice;
+}
+
+}  // namespace
+
+void SetEngineMessageVoice(EngineMessageVoice voice) { Voice() = voice; }
+
 void ShowEngineMessage(std::string_view cp1252) {
   // Heard first, so that a user who cannot see the box knows why the program
-  // waits. The engine itself is what failed: speak through the diphone voice,
-  // which SpeakText uses while no external engine runs.
-  if (speech::SpeechModuleStarted() && !speech::State().usingSpeechEngine && recorded::DiphoneSynthReady()) {
-    speech::SpeakText(cp1252);
-    speech::WaitWhileSpeechBusy();
-  }
+  // waits.
+  if (Voice() != nullptr) Voice()(cp1252);
   platform::ShowMessageBox(cp1252);
 }
 

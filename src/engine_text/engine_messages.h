@@ -6,8 +6,14 @@
 
 namespace tts {
 
-// Speaks the message through the diphone voice when the program's own speech
-// is running, then shows it in the message box (modal).
+// How a message is heard before its box shows it. The speech front end, a
+// layer above, gives its voice at the program's start-up; without one the
+// message is only shown.
+using EngineMessageVoice = void (*)(std::string_view cp1252);
+void SetEngineMessageVoice(EngineMessageVoice voice);
+
+// Speaks the message through the voice given, then shows it in the message
+// box (modal).
 void ShowEngineMessage(std::string_view cp1252);
 
 }  // namespace tts

@@ -1,9 +1,10 @@
 #include "settings/settings_lookup.h"
 
+#include <utility>
+
 #include "platform/drive_c.h"
 #include "platform/files.h"
 #include "platform/profile_files.h"
-#include "sound/speech_state.h"
 
 namespace speech {
 
@@ -11,6 +12,11 @@ namespace {
 
 constexpr std::string_view kSettingsName = "TALIRA.INI";
 constexpr std::string_view kSuiteSection = "TALIRA";
+
+std::string& StartFolderValue() {
+  static std::string folder;
+  return folder;
+}
 
 std::string ReadValue(std::string_view section, std::string_view key, const std::string& file) {
   return platform::GetProfileString(section, key, "", file, kSettingBufferSize);
@@ -20,17 +26,21 @@ std::string ReadValue(std::string_view section, std::string_view key, const std:
 // itself begins with "@"; then the start folder.
 std::string SuiteFolder(const std::string& file) {
   std::string base = ReadValue(kSuiteSection, "PGMTALIRA", file);
-  if (base.empty() || base.front() == '@') base = State().startFolder;
+  if (base.empty() || base.front() == '@') base = StartFolder();
   return base;
 }
 
 }  // namespace
 
+const std::string& StartFolder() { return StartFolderValue(); }
+
+void SetStartFolder(std::string folder) { StartFolderValue() = std::move(folder); }
+
 std::string SettingsFile() {
   std::string windows = platform::WindowsFolder();
   if (windows.empty() || windows.back() != '\\') windows.push_back('\\');
   if (platform::FileExists(windows + std::string(kSettingsName))) return std::string(kSettingsName);
-  std::string local = State().startFolder + "\\" + std::string(kSettingsName);
+  std::string local = StartFolder() + "\\" + std::string(kSettingsName);
   if (platform::FileExists(local)) return local;
   return {};
 }

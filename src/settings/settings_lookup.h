@@ -15,6 +15,12 @@ inline constexpr std::size_t kSettingBufferSize = 255;
 // "@\" would otherwise be inserted again and again.
 inline constexpr int kMaxSettingExpansions = 16;
 
+// The folder the program started in, without a trailing separator: the
+// second place of the settings file, and the suite folder when "PGMTALIRA"
+// names none. The speech module's start-up sets it to the working directory.
+const std::string& StartFolder();
+void SetStartFolder(std::string folder);
+
 // The file LookupSetting reads: "TALIRA.INI" (the Windows folder's) when it
 // exists there, else the start folder's "TALIRA.INI"; empty when neither
 // exists.

@@ -7,7 +7,6 @@
 #include "platform/messages.h"
 #include "sound/speech_state.h"
 #include "sound/wav_output.h"
-#include "speech/engine_dispatch.h"
 
 namespace speech {
 
@@ -42,7 +41,19 @@ class SwitchOff {
   bool saved_;
 };
 
+bool ExternalEngineBusy() {
+  const ExternalEngine& engine = State().engine;
+  return engine.busy != nullptr && engine.busy();
+}
+
+void StopExternalEngine() {
+  const ExternalEngine& engine = State().engine;
+  if (engine.stop != nullptr) engine.stop();
+}
+
 }  // namespace
+
+void UseExternalEngine(bool (*busy)(), void (*stop)()) { State().engine = {busy, stop}; }
 
 bool FillWavHeader(std::span<std::uint8_t> header, std::uint32_t dataLength,
                    std::uint32_t sampleRate, std::uint16_t bitsPerSample, std::uint16_t channels) {
@@ -68,7 +79,7 @@ bool SpeechBusy() {
     StopSpeech();
     return false;
   }
-  if (State().usingSpeechEngine) return recorded::WavPlaying() || EngineBusy(false);
+  if (State().usingSpeechEngine) return recorded::WavPlaying() || ExternalEngineBusy();
   return recorded::WavPlaying();
 }
 
@@ -92,8 +103,8 @@ void StopSpeech(bool silenceDevice) {
   }
   state.stopRequested = true;
   if (state.usingSpeechEngine &&
-      (EngineBusy(false) || state.selectedEngineKind == kEngineKindBuiltIn)) {
-    EngineStop();
+      (ExternalEngineBusy() || state.selectedEngineKind == kEngineKindBuiltIn)) {
+    StopExternalEngine();
   }
   platform::PostMessage(platform::kMsgSpeechStopped);
 }

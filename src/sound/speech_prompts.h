@@ -15,6 +15,11 @@ namespace speech {
 bool FillWavHeader(std::span<std::uint8_t> header, std::uint32_t dataLength,
                    std::uint32_t sampleRate, std::uint16_t bitsPerSample, std::uint16_t channels);
 
+// The external engine that the waits and StopSpeech reach while free text
+// goes to one (State().usingSpeechEngine): given by the engine dispatcher
+// when it starts an engine.
+void UseExternalEngine(bool (*busy)(), void (*stop)());
+
 // True while a recording or the external engine speaks. When a key is waiting
 // it stops everything and returns false; the key stays queued.
 bool SpeechBusy();

@@ -2,6 +2,7 @@
 
 #include "platform/drive_c.h"
 #include "platform/process.h"
+#include "settings/settings_lookup.h"
 
 namespace speech {
 
@@ -69,13 +70,13 @@ void SpeechModuleStartUp() {
   if (module.startUps++ > 0) return;
   platform::InitComponentLibrary();
   FreshState(module.state);
-  module.state.startFolder = StartFolderNow();
+  SetStartFolder(StartFolderNow());
 }
 
 void SpeechModuleShutDown() {
   SpeechModule& module = Module();
   if (module.startUps == 0 || --module.startUps > 0) return;
-  module.state.startFolder.clear();
+  SetStartFolder({});
   module.state.promptFolder.clear();
   module.state.lettersFolder.clear();
   module.state.engineOutputFile.clear();
@@ -86,7 +87,7 @@ bool SpeechModuleStarted() { return Module().startUps > 0; }
 void ResetSpeechStateForTests() {
   SpeechModule& module = Module();
   FreshState(module.state);
-  module.state.startFolder = StartFolderNow();
+  SetStartFolder(StartFolderNow());
   module.startUps = 1;
 }
 

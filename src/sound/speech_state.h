@@ -16,9 +16,15 @@ inline constexpr std::size_t kWavHeaderSize = 44;
 inline constexpr int kEngineKindDefault = 4;
 inline constexpr int kEngineKindBuiltIn = 3;
 
+// The external engine that free text goes to, as the waits and StopSpeech
+// reach it: whether it still speaks, and cutting it. The engine dispatcher, a
+// layer above, hands these over when it starts an engine.
+struct ExternalEngine {
+  bool (*busy)() = nullptr;
+  void (*stop)() = nullptr;
+};
+
 struct SpeechState {
-  // Working directory at module start-up, without a trailing separator.
-  std::string startFolder;
   // The program's own prompts; ends with a backslash unless empty.
   std::string promptFolder;
   // The suite's shared recordings (names beginning with "_", characters,
@@ -27,6 +33,9 @@ struct SpeechState {
   // True when an external engine was started; free text then goes to it.
   bool usingSpeechEngine = false;
   int selectedEngineKind = kEngineKindDefault;
+  // The engine's operations for the waits and StopSpeech (none before the
+  // first engine start).
+  ExternalEngine engine;
   // Set when text went to an engine: the next recording first waits for it.
   bool awaitPending = true;
   // Set by StopSpeech; ends the recorded-piece loop of the text reader.

@@ -229,6 +229,13 @@ void SpeakText(std::string_view input) {
   }
 }
 
+void SpeakEngineMessage(std::string_view cp1252) {
+  if (SpeechModuleStarted() && !State().usingSpeechEngine && recorded::DiphoneSynthReady()) {
+    SpeakText(cp1252);
+    WaitWhileSpeechBusy();
+  }
+}
+
 void WriteAndSpeak(std::string_view text) {
   console::Write(text);
   SpeakText(text);

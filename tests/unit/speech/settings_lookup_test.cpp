@@ -23,7 +23,7 @@ class SettingsLookupTest : public ::testing::Test {
     platform::headless::Install({});
     platform::SetDriveCRoot((root_ / "c").string());
     speech::ResetSpeechStateForTests();
-    speech::State().startFolder = StartFolder();
+    speech::SetStartFolder(StartFolder());
   }
   void TearDown() override {
     platform::SetDriveCRoot("");
