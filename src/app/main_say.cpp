@@ -15,11 +15,14 @@
 
 #include "app/program_modules.h"
 #include "console/console.h"
+#include "platform/drive_c.h"
+#include "platform/files.h"
 #include "platform/headless/collected_sound.h"
 #include "engines/platform_voice.h"
 #include "engines/sapi5_voice.h"
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
+#include "platform/process.h"
+#include "platform/sound.h"
 #ifdef _WIN32
 #include "platform/win32/win32_backend.h"
 #else

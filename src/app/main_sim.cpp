@@ -17,9 +17,12 @@
 #include "app/events_file.h"
 #include "app/program_modules.h"
 #include "console/console.h"
+#include "platform/drive_c.h"
+#include "platform/files.h"
 #include "platform/headless/collected_sound.h"
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
+#include "platform/process.h"
+#include "platform/sound.h"
 #include "platform/text_encoding.h"
 #include "sound/wav_file_writer.h"
 

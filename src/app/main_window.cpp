@@ -8,7 +8,7 @@
 
 #include "app/events_file.h"
 #include "app/program_modules.h"
-#include "platform/platform.h"
+#include "platform/process.h"
 #ifdef _WIN32
 #include "platform/win32/win32_backend.h"
 #else

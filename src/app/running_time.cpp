@@ -9,7 +9,7 @@
 #include "app/events_file.h"
 #include "console/console.h"
 #include "platform/module_state.h"
-#include "platform/platform.h"
+#include "platform/messages.h"
 #include "recorded/number_words.h"
 #include "settings/settings_lookup.h"
 #include "sound/speech_prompts.h"

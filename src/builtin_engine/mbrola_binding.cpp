@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "platform/module_state.h"
-#include "platform/platform.h"
+#include "platform/process.h"
 #include "settings/settings_lookup.h"
 
 namespace tts {

@@ -9,7 +9,8 @@
 #include "engine_text/engine_text.h"
 #include "engine_text/registry_reader.h"
 #include "platform/module_state.h"
-#include "platform/platform.h"
+#include "platform/drive_c.h"
+#include "platform/profile_files.h"
 #include "sound/speech_prompts.h"
 #include "sound/wav_output.h"
 

@@ -4,7 +4,8 @@
 #include "console/pump.h"
 #include "engine_text/engine_text.h"
 #include "platform/module_state.h"
-#include "platform/platform.h"
+#include "platform/messages.h"
+#include "platform/trace.h"
 
 namespace tts {
 namespace {

@@ -2,6 +2,7 @@
 // together as a chord; the cell's character is queued when every key is up.
 #include "console/console_internal.h"
 #include "platform/text_encoding.h"
+#include "platform/messages.h"
 
 namespace console {
 namespace detail {

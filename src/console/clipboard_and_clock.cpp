@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "platform/clipboard.h"
+#include "platform/clock.h"
 
 namespace console {
 

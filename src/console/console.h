@@ -11,7 +11,13 @@
 #include <string_view>
 
 #include "console/pump.h"
-#include "platform/platform.h"
+
+// Named here only by reference: a file that uses them includes their headers
+// (platform/messages.h, platform/sound.h).
+namespace platform {
+struct Message;
+struct WaveBlock;
+}  // namespace platform
 
 namespace console {
 

@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "platform/platform.h"
+#include "platform/rect.h"
+#include "platform/window.h"
 
 namespace console::detail {
 

@@ -2,6 +2,7 @@
 #include "console/console_internal.h"
 #include "platform/backend.h"
 #include "platform/module_state.h"
+#include "platform/process.h"
 
 namespace console {
 namespace detail {

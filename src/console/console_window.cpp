@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "console/console_internal.h"
+#include "platform/messages.h"
+#include "platform/process.h"
+#include "platform/sound.h"
 #include "platform/text_encoding.h"
 
 namespace console {

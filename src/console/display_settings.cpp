@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "console/console_internal.h"
+#include "platform/profile_files.h"
 
 namespace console {
 namespace detail {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/console_internal.h"
+#include "platform/messages.h"
 
 namespace console {
 namespace detail {

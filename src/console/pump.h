@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/platform.h"
+#include "platform/sound.h"
 
 namespace console {
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "console/console_internal.h"
+#include "platform/sound.h"
 
 namespace console {
 namespace detail {

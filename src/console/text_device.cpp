@@ -2,6 +2,7 @@
 // through a 128-byte buffer to WriteChars, input is read a line at a time
 // from the key queue with echo.
 #include "console/console_internal.h"
+#include "platform/trace.h"
 
 namespace console {
 namespace detail {

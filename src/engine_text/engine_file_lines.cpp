@@ -1,6 +1,6 @@
 #include "engine_text/engine_file_lines.h"
 
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace tts::engine_files {
 

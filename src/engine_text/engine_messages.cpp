@@ -1,7 +1,7 @@
 #include "engine_text/engine_messages.h"
 
 #include "platform/module_state.h"
-#include "platform/platform.h"
+#include "platform/message_box.h"
 
 namespace tts {
 

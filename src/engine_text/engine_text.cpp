@@ -11,7 +11,9 @@
 #include "engine_text/registry_reader.h"
 #include "engine_text/text_normalisation.h"
 #include "engine_text/transcription.h"
-#include "platform/platform.h"
+#include "platform/drive_c.h"
+#include "platform/files.h"
+#include "platform/profile_files.h"
 #include "settings/settings_lookup.h"
 
 namespace tts {

@@ -1,6 +1,6 @@
 #include "engine_text/registry_reader.h"
 
-#include "platform/platform.h"
+#include "platform/profile_files.h"
 
 namespace tts {
 

@@ -11,7 +11,7 @@
 #include "engines/platform_voice.h"
 #include "engines/sapi4_sinks.h"
 #include "platform/module_state.h"
-#include "platform/platform.h"
+#include "platform/trace.h"
 
 namespace engines {
 

@@ -15,7 +15,8 @@
 #include "console/pump.h"
 #include "engines/platform_voice.h"
 #include "platform/module_state.h"
-#include "platform/platform.h"
+#include "platform/messages.h"
+#include "platform/trace.h"
 #include "sound/wav_output.h"
 
 namespace engines {

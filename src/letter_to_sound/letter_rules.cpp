@@ -6,7 +6,7 @@
 
 #include "letter_to_sound/letter_to_sound.h"
 #include "platform/module_state.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace tts {
 

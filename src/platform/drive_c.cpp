@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/drive_c.h"
 #include "platform/native_fs.h"
-#include "platform/platform.h"
+#include "platform/process.h"
 #include "platform/text_encoding.h"
 
 namespace platform {

@@ -18,8 +18,9 @@
 #include <string>
 #include <utility>
 
+#include "platform/drive_c.h"
+#include "platform/files.h"
 #include "platform/native_fs.h"
-#include "platform/platform.h"
 
 namespace platform {
 

@@ -11,7 +11,7 @@
 #include <cwchar>
 
 #include "platform/native_fs.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace platform::native {
 

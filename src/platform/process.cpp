@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/drive_c.h"
 #include "platform/native_fs.h"
-#include "platform/platform.h"
 #include "platform/text_encoding.h"
+#include "platform/process.h"
 
 namespace platform {
 

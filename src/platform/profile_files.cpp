@@ -4,8 +4,10 @@
 #include <optional>
 #include <string>
 
+#include "platform/drive_c.h"
+#include "platform/files.h"
 #include "platform/native_fs.h"
-#include "platform/platform.h"
+#include "platform/profile_files.h"
 #include "platform/text_encoding.h"
 
 namespace platform {

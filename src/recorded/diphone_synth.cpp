@@ -7,8 +7,10 @@
 #include "console/pump.h"
 #include "letter_to_sound/letter_to_sound.h"
 #include "platform/module_state.h"
-#include "platform/platform.h"
 #include "platform/text_encoding.h"
+#include "platform/drive_c.h"
+#include "platform/files.h"
+#include "platform/profile_files.h"
 #include "sound/speech_prompts.h"
 #include "sound/wav_output.h"
 

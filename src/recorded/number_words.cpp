@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "language/cardinal_words.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/trace.h"
 #include "sound/speech_prompts.h"
 #include "sound/speech_state.h"
 

@@ -3,7 +3,9 @@
 #include <utility>
 
 #include "platform/module_state.h"
-#include "platform/platform.h"
+#include "platform/drive_c.h"
+#include "platform/files.h"
+#include "platform/profile_files.h"
 
 namespace speech {
 

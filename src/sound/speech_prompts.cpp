@@ -4,8 +4,9 @@
 #include <vector>
 
 #include "console/pump.h"
-#include "platform/platform.h"
 #include "platform/text_encoding.h"
+#include "console/console.h"
+#include "platform/messages.h"
 #include "sound/speech_state.h"
 #include "sound/wav_output.h"
 

@@ -1,7 +1,8 @@
 #include "sound/speech_state.h"
 
 #include "platform/module_state.h"
-#include "platform/platform.h"
+#include "platform/drive_c.h"
+#include "platform/process.h"
 #include "settings/settings_lookup.h"
 
 namespace speech {

@@ -8,7 +8,10 @@
 
 #include "console/console.h"
 #include "platform/module_state.h"
+#include "platform/files.h"
+#include "platform/messages.h"
 #include "platform/text_encoding.h"
+#include "platform/trace.h"
 
 namespace recorded {
 

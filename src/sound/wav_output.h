@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/sound.h"
 
 namespace recorded {
 

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "console/console.h"
-#include "platform/platform.h"
 #include "platform/text_encoding.h"
+#include "platform/drive_c.h"
+#include "platform/messages.h"
+#include "platform/shell.h"
 #include "recorded/spoken_dates.h"
 #include "settings/settings_lookup.h"
 #include "sound/speech_prompts.h"

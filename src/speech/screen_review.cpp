@@ -8,8 +8,8 @@
 
 #include "console/console.h"
 #include "platform/module_state.h"
-#include "platform/platform.h"
 #include "platform/text_encoding.h"
+#include "platform/messages.h"
 #include "sound/speech_prompts.h"
 #include "sound/speech_state.h"
 #include "speech/speak_text.h"

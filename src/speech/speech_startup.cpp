@@ -6,7 +6,11 @@
 
 #include "console/console.h"
 #include "platform/module_state.h"
-#include "platform/platform.h"
+#include "platform/drive_c.h"
+#include "platform/files.h"
+#include "platform/messages.h"
+#include "platform/process.h"
+#include "platform/profile_files.h"
 #include "platform/text_encoding.h"
 #include "recorded/diphone_synth.h"
 #include "recorded/number_words.h"

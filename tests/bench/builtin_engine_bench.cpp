@@ -15,8 +15,9 @@
 #include "builtin_engine/tarpe_engine.h"
 #include "console/console.h"
 #include "engine_text/engine_text.h"
+#include "platform/drive_c.h"
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
+#include "platform/messages.h"
 #include "psola/synthesizer.h"
 #include "sound/wav_output.h"
 
@@ -75,7 +76,7 @@ BENCHMARK(BM_LibraryLinesToSamples)->Unit(benchmark::kMillisecond);
 
 void BM_TextToQueuedSamples(benchmark::State& state) {
   StartEngine();
-  auto& backend = dynamic_cast<platform::headless::HeadlessBackend&>(platform::ActiveBackend());
+  auto& backend = dynamic_cast<platform::headless::HeadlessBackend&>(*platform::ActiveTables().messages);
   const std::string text = Text(6000);
   std::size_t bytes = 0;
   for (auto _ : state) {

@@ -9,7 +9,6 @@
 #include "app/program_modules.h"
 #include "engine_text/engine_text.h"
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "app/program_modules.h"
 #include "console/console.h"
+#include "platform/drive_c.h"
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
 #include "recorded/number_words.h"
 #include "sound/speech_prompts.h"
 #include "sound/speech_state.h"

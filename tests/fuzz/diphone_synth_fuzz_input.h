@@ -16,8 +16,8 @@
 
 #include "app/program_modules.h"
 #include "console/console.h"
+#include "platform/drive_c.h"
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
 #include "recorded/diphone_synth.h"
 #include "sound/speech_state.h"
 #include "sound/wav_output.h"

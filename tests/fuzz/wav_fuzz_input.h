@@ -16,8 +16,9 @@
 
 #include "app/program_modules.h"
 #include "console/console.h"
+#include "platform/drive_c.h"
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
+#include "platform/messages.h"
 #include "sound/wav_output.h"
 
 namespace fuzzing {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
+#include "platform/messages.h"
 #include "platform/speech/espeak/espeak_service.h"
 #include "platform/speech/text_pieces.h"
 

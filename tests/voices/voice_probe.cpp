@@ -17,7 +17,8 @@
 
 #include "app/program_modules.h"
 #include "console/console.h"
-#include "platform/platform.h"
+#include "platform/messages.h"
+#include "platform/process.h"
 #include "platform/sdl/sdl_backend.h"
 #include "recorded/diphone_synth.h"
 #include "sound/speech_prompts.h"

@@ -30,8 +30,13 @@
 #include "app/program_modules.h"
 #include "console/console.h"
 #include "platform/backend.h"
-#include "platform/platform.h"
+#include "platform/messages.h"
+#include "platform/process.h"
+#include "platform/rect.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/shell.h"
+#include "platform/sound.h"
+#include "platform/window.h"
 #include "xwd_image.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/window.h"
 
 namespace window_test {
 

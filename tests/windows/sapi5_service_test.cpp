@@ -10,6 +10,7 @@
 
 #include "engines/platform_voice.h"
 #include "platform/backend.h"
+#include "platform/drive_c.h"
 #include "platform/win32/sapi_services.h"
 #include "platform/win32/system_headers.h"
 #include "platform/win32/win32_backend.h"

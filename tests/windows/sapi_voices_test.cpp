@@ -11,6 +11,8 @@
 #include "engines/sapi4_voice.h"
 #include "engines/sapi5_voice.h"
 #include "platform/backend.h"
+#include "platform/drive_c.h"
+#include "platform/process.h"
 #include "platform/win32/sapi_values.h"
 #include "platform/win32/system_headers.h"
 #include "platform/win32/win32_backend.h"

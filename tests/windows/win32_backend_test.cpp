@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/drive_c.h"
+#include "platform/process.h"
+#include "platform/profile_files.h"
 #include "platform/win32/native_messages.h"
 #include "platform/win32/system_headers.h"
 #include "platform/win32/win32_backend.h"

@@ -18,7 +18,10 @@ class NoDisplay final : public BrailleDisplay {
 
 }  // namespace
 
-BrailleDisplay& Braille() { return ActiveBackend().Braille(); }
+BrailleDisplay& Braille() {
+  BrailleTable* braille = ActiveTables().braille;
+  return braille != nullptr ? braille->Braille() : NoBrailleDisplay();
+}
 
 BrailleDisplay& NoBrailleDisplay() {
   static NoDisplay none;

@@ -94,8 +94,23 @@ class HeadlessBackend;
 // after that, waits return at once so that the shut-down cannot hang.
 HeadlessBackend& Install(const Options& options = {});
 
-// The test- and simulator-facing side of the backend.
-class HeadlessBackend : public Backend {
+// The test- and simulator-facing side of the backend, which fills in every
+// table itself.
+class HeadlessBackend : public Backend,
+                        public MessageTable,
+                        public WindowTable,
+                        public FontTable,
+                        public PaintTable,
+                        public CaretTable,
+                        public WaveTable,
+                        public ToneTable,
+                        public ClipboardTable,
+                        public ClockTable,
+                        public ShellTable,
+                        public TraceTable,
+                        public MessageBoxTable,
+                        public BrailleTable,
+                        public SpeechTable {
  public:
   // Appends tokens to the key script (same syntax as Options::keyScript); a
   // malformed script adds nothing and logs "error <message>".

@@ -3,7 +3,8 @@
 
 #include <filesystem>
 
-#include "platform/platform.h"
+#include "platform/drive_c.h"
+#include "platform/files.h"
 #include "platform/text_encoding.h"
 
 namespace platform::headless {

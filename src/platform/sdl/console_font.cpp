@@ -13,7 +13,6 @@ namespace platform::sdl {
 namespace {
 
 constexpr int kStockHeight = 16;
-constexpr int kMaxFontPixels = 1024;
 constexpr const char* kFallbackFamily = "DejaVu Sans Mono";
 constexpr const char* kFallbackFile = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 

@@ -10,7 +10,7 @@
 
 #include <SDL_ttf.h>
 
-#include "platform/platform.h"
+#include "platform/window.h"
 
 namespace platform::sdl {
 

@@ -9,7 +9,8 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform/platform.h"
+#include "platform/drive_c.h"
+#include "platform/sdl/sdl_backend_internal.h"
 #include "platform/text_encoding.h"
 
 namespace platform::sdl {
@@ -142,6 +143,19 @@ bool StartDetached(const std::vector<std::string>& argv, const std::string& work
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The shell table: the command started without a shell, and its trace line.
+void SdlBackend::ShellOpen(const std::string& program, const std::string& parameter,
+                           const std::string& workingFolder) {
+  const std::vector<std::string> argv = ShellOpenCommand(program, parameter, ProgramSearchPath());
+  if (argv.empty()) {
+    std::fprintf(stderr, "tembrika: nothing to open for \"%s\"\n", Cp1252ToUtf8(program.empty() ? parameter : program).c_str());
+    return;
+  }
+  const std::string folder = workingFolder.empty() ? std::string() : NativePath(workingFolder);
+  if (!StartDetached(argv, folder)) std::fprintf(stderr, "tembrika: cannot start %s\n", argv[0].c_str());
+  if (trace_) TraceLine(TraceOpenLine(PlainTraceStyle(), program, parameter));
 }
 
 }  // namespace platform::sdl

@@ -26,8 +26,8 @@
 
 #include <SDL.h>
 
-#include "platform/platform.h"
 #include "platform/sdl/wave_queue.h"
+#include "platform/sound.h"
 
 namespace platform::sdl {
 

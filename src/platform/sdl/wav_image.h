@@ -5,7 +5,7 @@
 #include <optional>
 #include <span>
 
-#include "platform/platform.h"
+#include "platform/sound.h"
 
 namespace platform::sdl {
 

@@ -13,7 +13,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/sound.h"
 
 namespace platform::sdl {
 

@@ -9,8 +9,9 @@
 
 #include <SDL.h>
 
-#include "platform/platform.h"
+#include "platform/rect.h"
 #include "platform/sdl/console_font.h"
+#include "platform/window.h"
 
 namespace platform::sdl {
 

@@ -36,11 +36,13 @@ double Ratio(int percent) { return std::max(percent, 1) / 100.0; }
 }  // namespace
 
 std::unique_ptr<SpeechService> OpenSpeechService(SpeechServiceKind kind) {
-  return ActiveBackend().OpenSpeechService(kind);
+  SpeechTable* speech = ActiveTables().speech;
+  return speech != nullptr ? speech->OpenSpeechService(kind) : nullptr;
 }
 
 std::unique_ptr<SpeechService> OpenPlatformVoice(PlatformVoiceForm form) {
-  return ActiveBackend().OpenPlatformVoice(form);
+  SpeechTable* speech = ActiveTables().speech;
+  return speech != nullptr ? speech->OpenPlatformVoice(form) : nullptr;
 }
 
 SpeechServiceKind StandInServiceKind(PlatformVoiceForm form) {

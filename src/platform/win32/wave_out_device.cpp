@@ -1,3 +1,4 @@
+#include "platform/messages.h"
 #include "platform/win32/wave_out_device.h"
 
 #include <algorithm>

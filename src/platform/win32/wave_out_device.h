@@ -27,7 +27,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/sound.h"
 #include "platform/win32/system_headers.h"
 
 namespace platform::win32 {

@@ -15,7 +15,9 @@
 
 #include "console/console.h"
 #include "console/console_internal.h"
+#include "platform/drive_c.h"
 #include "platform/headless/headless.h"
+#include "platform/process.h"
 #include "recording_backend.h"
 #include "started_modules.h"
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console_test_support.h"
+#include "platform/process.h"
 
 namespace console_test {
 namespace {

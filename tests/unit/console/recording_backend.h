@@ -19,8 +19,21 @@ struct DrawCall {
   platform::Rgb foreground, background;
 };
 
-class RecordingBackend : public platform::Backend {
+class RecordingBackend : public platform::Backend,
+                         public platform::MessageTable,
+                         public platform::WindowTable,
+                         public platform::FontTable,
+                         public platform::PaintTable,
+                         public platform::CaretTable,
+                         public platform::WaveTable,
+                         public platform::ToneTable,
+                         public platform::ClipboardTable,
+                         public platform::ClockTable,
+                         public platform::ShellTable,
+                         public platform::TraceTable {
  public:
+  platform::BackendTables Tables() override { return platform::TablesOf(*this); }
+
   // Test-side state.
   std::deque<platform::Message> queue;
   std::optional<platform::Rect> pendingInvalid;
@@ -159,11 +172,7 @@ class RecordingBackend : public platform::Backend {
   platform::LocalTime Now() override { return {}; }
   void ShellOpen(const std::string&, const std::string&, const std::string&) override {}
 
-  void TraceWrite(std::string_view text) override { traced.emplace_back(text); }
-  void TracePlay(const std::string&, std::uint32_t, const platform::WaveFormat&) override {}
-  void TraceBuffer(std::uint32_t, const platform::WaveFormat&) override {}
-  void TraceMissing(const std::string&) override {}
-  void TraceEngine(const std::string&, std::string_view) override {}
+  void TraceLine(const std::string& line) override { traced.push_back(line); }
 
   static std::string Text(const platform::Rect& r) {
     return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +

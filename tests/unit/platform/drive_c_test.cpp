@@ -9,6 +9,9 @@
 #include <fcntl.h>
 #include <future>
 
+#include "platform/drive_c.h"
+#include "platform/files.h"
+#include "platform/process.h"
 #include "platform/text_encoding.h"
 #include "platform_fixture.h"
 #include "scoped_variable.h"

@@ -9,7 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/drive_c.h"
 #include "platform/headless/headless.h"
+#include "platform/message_box.h"
+#include "platform/process.h"
+#include "platform/shell.h"
+#include "platform/trace.h"
 #include "temp_folder.h"
 
 namespace platform::headless {

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "sound/wav_file_writer.h"
 #include "unit/platform/temp_folder.h"
 #ifndef _WIN32

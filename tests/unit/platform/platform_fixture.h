@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include "platform/drive_c.h"
+#include "platform/files.h"
 #include "platform/headless/headless.h"
 #include "temp_folder.h"
 

@@ -1,4 +1,5 @@
 // Profile files and the registry file, read with the rules of profile files.
+#include "platform/profile_files.h"
 #include "platform_fixture.h"
 
 namespace platform {

@@ -3,6 +3,7 @@
 // sanitizers), and the results keep their limits.
 #include <random>
 
+#include "platform/profile_files.h"
 #include "platform_fixture.h"
 
 namespace platform {

@@ -15,8 +15,9 @@
 
 #include "console/console.h"
 #include "letter_to_sound/letter_to_sound.h"
+#include "platform/drive_c.h"
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
+#include "platform/messages.h"
 #include "recorded/diphone_synth.h"
 #include "sound/speech_state.h"
 #include "sound/wav_output.h"

@@ -15,8 +15,9 @@
 #include <vector>
 
 #include "console/console.h"
+#include "platform/drive_c.h"
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
+#include "platform/messages.h"
 #include "sound/speech_state.h"
 #include "sound/wav_output.h"
 #include "started_modules.h"

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <random>
 
+#include "platform/drive_c.h"
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
 #include "sound/speech_state.h"
 #include "started_modules.h"
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/process.h"
 #include "recorded/diphone_synth.h"
 #include "settings/settings_lookup.h"
 #include "sound/speech_prompts.h"

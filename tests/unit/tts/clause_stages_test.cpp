@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine_text/engine_text.h"
+#include "platform/drive_c.h"
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
 #include "platform/text_encoding.h"
 #include "started_modules.h"
 

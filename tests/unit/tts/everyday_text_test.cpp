@@ -9,8 +9,8 @@
 #include "engine_text/everyday_text.h"
 #include "engine_text/noun_gender.h"
 #include "engine_text/text_normalisation.h"
+#include "platform/drive_c.h"
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
 #include "platform/text_encoding.h"
 #include "started_modules.h"
 

@@ -10,8 +10,8 @@
 #include "engine_text/diphone_list.h"
 #include "engine_text/engine_text.h"
 #include "engine_text/prosody.h"
+#include "platform/drive_c.h"
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
 #include "platform/text_encoding.h"
 #include "started_modules.h"
 

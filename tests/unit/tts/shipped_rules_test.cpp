@@ -5,8 +5,8 @@
 #include <string>
 
 #include "letter_to_sound/letter_to_sound.h"
+#include "platform/drive_c.h"
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
 #include "started_modules.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include "engine_text/number_reading.h"
 #include "engine_text/text_normalisation.h"
+#include "platform/drive_c.h"
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
 #include "started_modules.h"
 
 namespace {

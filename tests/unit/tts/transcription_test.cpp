@@ -12,8 +12,8 @@
 #include "engine_text/text_normalisation.h"
 #include "engine_text/transcription.h"
 #include "engine_text/word_stress.h"
+#include "platform/drive_c.h"
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
 #include "started_modules.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/messages.h"
 #include "platform/text_encoding.h"
 
 namespace platform::brlapi {
