@@ -15,6 +15,8 @@ stage() {
 }
 tools/install-deps.sh test
 stage "packages"
+# The folders of src/ in layers: fails on a folder cycle before anything is built.
+python3 tools/layers.py
 jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"

@@ -11,9 +11,9 @@
 #include "app/stopwatch.h"
 #include "console/console.h"
 #include "platform/platform.h"
+#include "sound/speech_prompts.h"
 #include "speech/line_editor.h"
 #include "speech/speak_text.h"
-#include "speech/speech_prompts.h"
 
 namespace app {
 

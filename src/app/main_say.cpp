@@ -24,20 +24,21 @@
 #else
 #include "platform/sdl/sdl_backend.h"
 #endif
+#include "builtin_engine/mbrola_binding.h"
+#include "builtin_engine/tarpe_engine.h"
+#include "engine_text/engine_messages.h"
+#include "engine_text/engine_text.h"
+#include "letter_to_sound/letter_to_sound.h"
 #include "platform/text_encoding.h"
 #include "recorded/diphone_synth.h"
-#include "recorded/wav_file_writer.h"
-#include "recorded/wav_output.h"
+#include "settings/settings_lookup.h"
+#include "sound/speech_prompts.h"
+#include "sound/speech_state.h"
+#include "sound/wav_file_writer.h"
+#include "sound/wav_output.h"
 #include "speech/engine_dispatch.h"
-#include "speech/settings_lookup.h"
 #include "speech/speak_text.h"
-#include "speech/speech_prompts.h"
 #include "speech/speech_startup.h"
-#include "speech/speech_state.h"
-#include "tts/engine_text.h"
-#include "tts/letter_to_sound.h"
-#include "tts/mbrola_binding.h"
-#include "tts/tarpe_engine.h"
 
 #ifndef TEMBRIKA_VERSION
 #define TEMBRIKA_VERSION "0"
@@ -258,9 +259,11 @@ void StartModules() {
   recorded::WavOutputStartUp();
   recorded::DiphoneSynthStartUp();
   speech::SpeechModuleStartUp();
+  tts::SetEngineMessageVoice(speech::SpeakEngineMessage);
 }
 
 void ShutDownModules() {
+  tts::SetEngineMessageVoice(nullptr);
   speech::SpeechModuleShutDown();
   recorded::WavOutputShutDown();
   console::ConsoleShutDown();

@@ -21,7 +21,7 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "platform/text_encoding.h"
-#include "recorded/wav_file_writer.h"
+#include "sound/wav_file_writer.h"
 
 #ifndef TEMBRIKA_VERSION
 #define TEMBRIKA_VERSION "0"

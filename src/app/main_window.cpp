@@ -15,7 +15,7 @@
 #include "platform/sdl/sdl_backend.h"
 #endif
 #include "platform/text_encoding.h"
-#include "speech/settings_lookup.h"
+#include "settings/settings_lookup.h"
 #include "speech/speak_text.h"
 #include "speech/speech_startup.h"
 

@@ -6,13 +6,14 @@
 #include "app/events_file.h"
 #include "app/stopwatch.h"
 #include "console/console.h"
+#include "engine_text/engine_messages.h"
 #include "platform/platform.h"
 #include "platform/text_encoding.h"
 #include "recorded/diphone_synth.h"
-#include "recorded/wav_output.h"
+#include "sound/speech_prompts.h"
+#include "sound/speech_state.h"
+#include "sound/wav_output.h"
 #include "speech/speak_text.h"
-#include "speech/speech_prompts.h"
-#include "speech/speech_state.h"
 
 namespace app {
 
@@ -33,11 +34,13 @@ void StartModules() {
   recorded::DiphoneSynthStartUp();
   EventsStartUp();
   speech::SpeechModuleStartUp();
+  tts::SetEngineMessageVoice(speech::SpeakEngineMessage);
 }
 
 void ShutDownModules(bool runTimeError) {
   if (!g_modules.started) return;
   g_modules.started = false;
+  tts::SetEngineMessageVoice(nullptr);
   speech::SpeechModuleShutDown();
   EventsShutDown();
   recorded::WavOutputShutDown();

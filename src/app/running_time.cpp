@@ -10,9 +10,9 @@
 #include "console/console.h"
 #include "platform/platform.h"
 #include "recorded/number_words.h"
-#include "speech/settings_lookup.h"
+#include "settings/settings_lookup.h"
+#include "sound/speech_prompts.h"
 #include "speech/speak_text.h"
-#include "speech/speech_prompts.h"
 
 namespace app {
 

@@ -8,8 +8,8 @@
 #include "app/alarm.h"
 #include "console/console.h"
 #include "recorded/number_words.h"
-#include "speech/settings_lookup.h"
-#include "speech/speech_prompts.h"
+#include "settings/settings_lookup.h"
+#include "sound/speech_prompts.h"
 #include "speech/speech_startup.h"
 
 namespace app {

@@ -138,4 +138,15 @@ void SetBrailleMode(std::int32_t mode) {
 
 std::int32_t BrailleMode() { return Braille().mode; }
 
+namespace detail {
+
+bool BrailleChordHeld() { return g_braille.mode != 0 && g_braille.keysDown != 0; }
+
+void ForgetBrailleChord() {
+  g_braille.dots = 0;
+  g_braille.keysDown = 0;
+}
+
+}  // namespace detail
+
 }  // namespace console

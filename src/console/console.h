@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/pump.h"
 #include "platform/platform.h"
 
 namespace console {
@@ -55,25 +56,10 @@ std::uint8_t CurrentAttribute();
 using WindowCloseHandler = std::function<int()>;
 void SetWindowCloseHook(WindowCloseHandler handler);
 
-// The wave output's block-done handler: the message's first parameter and
-// the finished block.
-using WaveDoneHandler = std::function<void(std::uintptr_t, platform::WaveBlock*)>;
-void SetWaveDoneHook(WaveDoneHandler handler);
-
-// The platform voices' notice handler: what happened (a SpeechNotice) and the
-// text it is about.
-using SpeechNoticeHandler = std::function<void(std::uintptr_t notice, std::uintptr_t text)>;
-void SetSpeechNoticeHook(SpeechNoticeHandler handler);
-
 // The window procedure: every message taken by a pump goes through it.
 void ConsoleWindowProc(const platform::Message& msg);
 
-// ---- keyboard, pumps, pauses, tones ---------------------------------------
-bool KeyWaiting();
-std::uint8_t GetKey();
-void PumpMessages();
-void PumpWindowMessages();
-void Pause(std::uint16_t milliseconds);
+// ---- keyboard (see also console/pump.h), tones ------------------------------
 void StartTone(std::uint16_t frequencyHz);
 void StopTone();
 void CopyToClipboard(const std::string& text);
@@ -83,9 +69,6 @@ void GetDate(std::uint16_t& year, std::uint16_t& month, std::uint16_t& day,
              std::uint16_t& dayOfWeek);
 void GetTime(std::uint16_t& hour, std::uint16_t& minute, std::uint16_t& second,
              std::uint16_t& hundredths);
-// Number of codes in the key queue (0..64).
-int QueuedKeyCount();
-
 // Timed work of the program (an alarm, an announcement), run by GetKey while
 // it waits for a key: before each sleep in the message wait, so after every
 // wake-up (a key, the wake timer, any message). It may speak, write and take

@@ -162,6 +162,11 @@ BrailleState& Braille();
 std::uint8_t ChordBit(std::uint8_t virtualKey);
 bool BrailleChordDown(std::uint8_t virtualKey);
 bool BrailleChordUp(std::uint8_t virtualKey);
+// True while a chord's keys are down in an entry mode.
+bool BrailleChordHeld();
+// Drops a chord in progress (the window lost the keyboard: its keys' release
+// may never come).
+void ForgetBrailleChord();
 void ApplyBrailleSigns(std::uint8_t& c);
 std::uint8_t BrailleCell(int dots);  // the table's character for dots 0..63
 

@@ -199,6 +199,7 @@ void ConsoleWindowProc(const platform::Message& msg) {
     case platform::kMsgFocusLost:
       if (w.reading) HideCaret();
       w.focused = false;
+      ForgetBrailleChord();
       break;
     case platform::kMsgPaint:
       HandlePaint(msg.rect);

@@ -126,7 +126,9 @@ using namespace detail;
 bool KeyWaiting() {
   EnsureConsole();
   PumpMessages();
-  return Keyboard().count > 0;
+  // A braille chord being pressed is a key on its way: what speaks stops at
+  // its first key, not only when its last key is up.
+  return Keyboard().count > 0 || BrailleChordHeld();
 }
 
 namespace {
@@ -147,9 +149,15 @@ void RunKeyWaitHook() {
 
 std::uint8_t GetKey() {
   WindowState& w = Window();
-  while (!KeyWaiting()) {
+  // The wait is for a queued key: a chord being pressed queues its
+  // character when its last key is up.
+  const auto queued = [] {
+    KeyWaiting();
+    return Keyboard().count > 0;
+  };
+  while (!queued()) {
     RunKeyWaitHook();
-    if (KeyWaiting()) break;
+    if (queued()) break;
     w.reading = true;
     if (w.focused) ShowCaretAtCursor();
     platform::WaitMessage(platform::WaitReason::Key);

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "console/console.h"
+#include "console/pump.h"
 #include "engines/platform_voice.h"
 #include "engines/sapi4_sinks.h"
 #include "platform/platform.h"

@@ -12,10 +12,10 @@
 #include <set>
 #include <vector>
 
-#include "console/console.h"
+#include "console/pump.h"
 #include "engines/platform_voice.h"
 #include "platform/platform.h"
-#include "recorded/wav_output.h"
+#include "sound/wav_output.h"
 
 namespace engines {
 

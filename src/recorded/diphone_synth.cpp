@@ -4,11 +4,11 @@
 #include <array>
 #include <optional>
 
-#include "console/console.h"
+#include "console/pump.h"
+#include "letter_to_sound/letter_to_sound.h"
 #include "platform/platform.h"
-#include "recorded/wav_output.h"
-#include "speech/speech_prompts.h"
-#include "tts/letter_to_sound.h"
+#include "sound/speech_prompts.h"
+#include "sound/wav_output.h"
 
 namespace recorded {
 

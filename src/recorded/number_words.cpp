@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "speech/speech_prompts.h"
-#include "speech/speech_state.h"
+#include "sound/speech_prompts.h"
+#include "sound/speech_state.h"
 
 namespace recorded {
 

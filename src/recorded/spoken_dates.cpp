@@ -4,7 +4,7 @@
 
 #include "console/console.h"
 #include "recorded/number_words.h"
-#include "speech/speech_prompts.h"
+#include "sound/speech_prompts.h"
 
 namespace recorded {
 

@@ -1,10 +1,11 @@
 #include "speech/engine_dispatch.h"
 
-#include "console/console.h"
+#include "builtin_engine/tarpe_voice.h"
+#include "console/pump.h"
 #include "engines/sapi4_voice.h"
 #include "engines/sapi5_voice.h"
-#include "speech/speech_state.h"
-#include "tts/tarpe_voice.h"
+#include "sound/speech_prompts.h"
+#include "sound/speech_state.h"
 
 namespace speech {
 namespace {
@@ -58,6 +59,8 @@ int CurrentEngineKind() { return Dispatch().kind; }
 
 bool EngineStart(int voice, int rate, int pitch, const std::string& outputFile, int kind) {
   Dispatch().kind = kind;
+  // The sound layer's waits and StopSpeech reach the engine through these.
+  UseExternalEngine([] { return EngineBusy(false); }, EngineStop);
   const bool ok = Selected().start(voice, rate, pitch, outputFile);
   if (ok) {
     while (EngineBusy(true)) console::Pause(50);

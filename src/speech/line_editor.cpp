@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/screen_review.h"
 #include "platform/platform.h"
 #include "recorded/spoken_dates.h"
-#include "speech/settings_lookup.h"
+#include "settings/settings_lookup.h"
+#include "sound/speech_prompts.h"
+#include "sound/speech_state.h"
+#include "speech/screen_review.h"
 #include "speech/speak_text.h"
-#include "speech/speech_prompts.h"
 #include "speech/speech_startup.h"
-#include "speech/speech_state.h"
 
 namespace speech {
 

@@ -4,14 +4,14 @@
 #include <string>
 
 #include "console/console.h"
+#include "letter_to_sound/letter_to_sound.h"
 #include "platform/text_encoding.h"
 #include "recorded/diphone_synth.h"
 #include "recorded/number_words.h"
+#include "sound/speech_prompts.h"
+#include "sound/speech_state.h"
 #include "speech/engine_dispatch.h"
-#include "speech/speech_prompts.h"
 #include "speech/speech_startup.h"
-#include "speech/speech_state.h"
-#include "tts/letter_to_sound.h"
 
 namespace speech {
 
@@ -226,6 +226,13 @@ void SpeakText(std::string_view input) {
       }
       text.Drop();
     }
+  }
+}
+
+void SpeakEngineMessage(std::string_view cp1252) {
+  if (SpeechModuleStarted() && !State().usingSpeechEngine && recorded::DiphoneSynthReady()) {
+    SpeakText(cp1252);
+    WaitWhileSpeechBusy();
   }
 }
 

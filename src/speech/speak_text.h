@@ -32,6 +32,12 @@ void PunctuationPause(std::string_view text);
 // A pause of ms milliseconds in steps of 50, ended by a waiting key.
 void PauseUnlessKey(int milliseconds);
 
+// Says an error of the built-in engine's files before its message box shows
+// it (the voice given to tts::SetEngineMessageVoice): through the diphone
+// voice, which SpeakText uses while no external engine runs, and only then,
+// since the engine itself is what failed.
+void SpeakEngineMessage(std::string_view cp1252);
+
 // The phonetic text of the last run of letters spoken (scratch of SpeakText).
 const std::string& LastPhoneticText();
 

@@ -9,11 +9,11 @@
 #include "platform/text_encoding.h"
 #include "recorded/diphone_synth.h"
 #include "recorded/number_words.h"
+#include "settings/settings_lookup.h"
+#include "sound/speech_prompts.h"
+#include "sound/speech_state.h"
 #include "speech/engine_dispatch.h"
-#include "speech/settings_lookup.h"
 #include "speech/speak_text.h"
-#include "speech/speech_prompts.h"
-#include "speech/speech_state.h"
 
 namespace speech {
 

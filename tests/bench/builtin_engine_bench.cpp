@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "builtin_engine/mbrola_binding.h"
+#include "builtin_engine/tarpe_engine.h"
 #include "console/console.h"
+#include "engine_text/engine_text.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "psola/synthesizer.h"
-#include "recorded/wav_output.h"
-#include "tts/engine_text.h"
-#include "tts/mbrola_binding.h"
-#include "tts/tarpe_engine.h"
+#include "sound/wav_output.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "engine_text/engine_text.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "tts/engine_text.h"
 
 namespace {
 

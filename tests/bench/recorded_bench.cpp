@@ -13,9 +13,9 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "recorded/number_words.h"
-#include "recorded/wav_output.h"
-#include "speech/speech_prompts.h"
-#include "speech/speech_state.h"
+#include "sound/speech_prompts.h"
+#include "sound/speech_state.h"
+#include "sound/wav_output.h"
 
 namespace {
 

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "console/console.h"
+#include "letter_to_sound/letter_to_sound.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "recorded/diphone_synth.h"
-#include "recorded/wav_output.h"
+#include "sound/speech_state.h"
+#include "sound/wav_output.h"
 #include "speech/speak_text.h"
 #include "speech/speech_startup.h"
-#include "speech/speech_state.h"
-#include "tts/letter_to_sound.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "recorded/diphone_synth.h"
-#include "recorded/wav_output.h"
-#include "speech/settings_lookup.h"
+#include "settings/settings_lookup.h"
+#include "sound/speech_state.h"
+#include "sound/wav_output.h"
 #include "speech/speech_startup.h"
-#include "speech/speech_state.h"
 
 namespace {
 

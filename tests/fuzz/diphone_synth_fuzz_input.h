@@ -18,8 +18,8 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "recorded/diphone_synth.h"
-#include "recorded/wav_output.h"
-#include "speech/speech_state.h"
+#include "sound/speech_state.h"
+#include "sound/wav_output.h"
 
 namespace fuzzing {
 

@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "engine_text/diphone_list.h"
+#include "engine_text/prosody.h"
+#include "engine_text/text_normalisation.h"
+#include "engine_text/transcription.h"
 #include "fuzz/letter_to_sound_fuzz_input.h"
-#include "tts/diphone_list.h"
-#include "tts/prosody.h"
-#include "tts/text_normalisation.h"
-#include "tts/transcription.h"
 
 namespace fuzzing {
 

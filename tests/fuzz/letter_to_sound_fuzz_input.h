@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "tts/letter_to_sound.h"
+#include "letter_to_sound/letter_to_sound.h"
 
 namespace fuzzing {
 

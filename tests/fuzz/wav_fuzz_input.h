@@ -17,7 +17,7 @@
 #include "console/console.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "recorded/wav_output.h"
+#include "sound/wav_output.h"
 
 namespace fuzzing {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tts/transcription.h"
+#include "engine_text/transcription.h"
 
 int main(int argc, char** argv) {
   const std::string rules = argc > 1 ? argv[1] : "c:\\quiral\\dezizede\\portug.nrl";

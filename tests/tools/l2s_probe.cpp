@@ -9,7 +9,7 @@
 #include <iostream>
 #include <string>
 
-#include "tts/letter_to_sound.h"
+#include "letter_to_sound/letter_to_sound.h"
 
 int main(int argc, char** argv) {
   const std::string rules = argc > 1 ? argv[1] : "c:\\quiral\\som\\difones\\regras.rgr";

@@ -19,11 +19,11 @@
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
 #include "recorded/diphone_synth.h"
-#include "recorded/wav_output.h"
+#include "sound/speech_prompts.h"
+#include "sound/speech_state.h"
+#include "sound/wav_output.h"
 #include "speech/engine_dispatch.h"
 #include "speech/speak_text.h"
-#include "speech/speech_prompts.h"
-#include "speech/speech_state.h"
 
 namespace {
 

@@ -27,8 +27,11 @@ record() {
   TEMBRIKA_E2E_RECORD="$out/e2e" ctest --test-dir "$build" -L e2e -E install_layout -j2 \
     --output-on-failure >"$out/ctest.txt" || { cat "$out/ctest.txt"; echo "end-to-end tests failed" >&2; exit 1; }
   rm "$out/ctest.txt"
-  # talira-say's tests work in a folder named at random: its name is not behaviour.
+  # talira-say's tests work in a folder named at random, and the tree and its
+  # build may sit anywhere: neither is behaviour.
   grep -rlZ 'talira-say-e2e-[0-9]' "$out/e2e" | xargs -0 -r sed -i -E 's/talira-say-e2e-[0-9]+/talira-say-e2e-N/g'
+  grep -rlZF "$build" "$out/e2e" | xargs -0 -r sed -i "s|$build|BUILD|g" || true
+  grep -rlZF "$root" "$out/e2e" | xargs -0 -r sed -i "s|$root|ROOT|g" || true
   local say="$build/talira-say" drive="$root/data/drive_c" n=0
   while IFS= read -r text; do
     n=$((n + 1))

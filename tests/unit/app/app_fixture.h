@@ -22,8 +22,8 @@
 #include "platform/platform.h"
 #include "platform/text_encoding.h"
 #include "recorded/diphone_synth.h"
-#include "recorded/wav_output.h"
-#include "speech/speech_state.h"
+#include "sound/speech_state.h"
+#include "sound/wav_output.h"
 
 namespace apptest {
 

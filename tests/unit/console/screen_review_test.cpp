@@ -1,4 +1,4 @@
-#include "console/screen_review.h"
+#include "speech/screen_review.h"
 
 #include <gtest/gtest.h>
 

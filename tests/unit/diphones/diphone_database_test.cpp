@@ -24,8 +24,8 @@
 #include <set>
 #include <vector>
 
+#include "letter_to_sound/letter_to_sound.h"
 #include "platform/text_encoding.h"
-#include "tts/letter_to_sound.h"
 
 namespace {
 

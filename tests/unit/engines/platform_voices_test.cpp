@@ -13,7 +13,7 @@
 #include "engines/sapi4_voice.h"
 #include "engines/sapi5_voice.h"
 #include "platform/headless/headless.h"
-#include "recorded/wav_output.h"
+#include "sound/wav_output.h"
 
 namespace {
 

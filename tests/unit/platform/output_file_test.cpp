@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "platform/platform.h"
-#include "recorded/wav_file_writer.h"
+#include "sound/wav_file_writer.h"
 #include "unit/platform/temp_folder.h"
 #ifndef _WIN32
 #include <sys/stat.h>

@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "console/console.h"
+#include "letter_to_sound/letter_to_sound.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "recorded/diphone_synth.h"
-#include "recorded/wav_output.h"
+#include "sound/speech_state.h"
+#include "sound/wav_output.h"
 #include "speech/speech_startup.h"
-#include "speech/speech_state.h"
-#include "tts/letter_to_sound.h"
 #include "unit/recorded/wav_fixture.h"
 
 namespace diphonetest {

@@ -17,8 +17,8 @@
 #include "console/console.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "recorded/wav_output.h"
-#include "speech/speech_state.h"
+#include "sound/speech_state.h"
+#include "sound/wav_output.h"
 
 namespace wavtest {
 

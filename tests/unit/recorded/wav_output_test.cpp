@@ -1,4 +1,4 @@
-#include "recorded/wav_output.h"
+#include "sound/wav_output.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include "console/console.h"
 #include "platform/headless/headless.h"
-#include "speech/speech_state.h"
+#include "sound/speech_state.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "speech/speech_state.h"
+#include "sound/speech_state.h"
 #include "unit/recorded/wav_fixture.h"
 #include "unit/speech/sound_trace.h"
 

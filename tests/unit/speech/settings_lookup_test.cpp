@@ -1,4 +1,4 @@
-#include "speech/settings_lookup.h"
+#include "settings/settings_lookup.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "speech/speech_state.h"
+#include "sound/speech_state.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ class SettingsLookupTest : public ::testing::Test {
     platform::headless::Install({});
     platform::SetDriveCRoot((root_ / "c").string());
     speech::ResetSpeechStateForTests();
-    speech::State().startFolder = StartFolder();
+    speech::SetStartFolder(StartFolder());
   }
   void TearDown() override {
     platform::SetDriveCRoot("");

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "recorded/diphone_synth.h"
+#include "sound/speech_state.h"
 #include "speech/speech_startup.h"
-#include "speech/speech_state.h"
 #include "unit/recorded/diphone_fixture.h"
 
 namespace {

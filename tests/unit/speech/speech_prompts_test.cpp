@@ -1,10 +1,10 @@
-#include "speech/speech_prompts.h"
+#include "sound/speech_prompts.h"
 
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "recorded/wav_output.h"
-#include "speech/speech_state.h"
+#include "sound/speech_state.h"
+#include "sound/wav_output.h"
 #include "unit/recorded/wav_fixture.h"
 
 namespace {
@@ -102,6 +102,36 @@ TEST_F(SpeechPromptsTest, KeyDuringTheFirstPromptCutsAllThree) {
   EXPECT_FALSE(LogOf("cut").empty());
   EXPECT_LT(Backend().VirtualMillis(), 2000u);
   EXPECT_EQ(console::GetKey(), 'q');  // the key is the next one read
+}
+
+// A braille chord cuts from its first key down: the whole answer is silent
+// while its keys are held, and its character is the next key read. A chord
+// whose keys' release never comes (the window lost the keyboard) is dropped.
+TEST_F(SpeechPromptsTest, ABrailleChordBeingPressedCutsTheWholeAnswer) {
+  for (const char* name : {"tba", "tbb", "tbc"}) WritePiece(std::string("tembrika/") + name + ".wav", 40, 22050);
+  console::EnsureConsole();
+  console::SetBrailleMode(1);
+  const auto send = [](std::uint32_t id, std::uintptr_t vk) {
+    platform::Message msg;
+    msg.id = id;
+    msg.a = vk;
+    console::ConsoleWindowProc(msg);
+  };
+  send(platform::kMsgKeyDown, 'F');
+  send(platform::kMsgKeyDown, 'D');
+  EXPECT_TRUE(console::KeyWaiting());
+  for (const char* name : {"tba", "tbb", "tbc"}) speech::PlayPrompt(name);
+  EXPECT_TRUE(LogOf("play").empty());
+  send(platform::kMsgKeyUp, 'D');
+  EXPECT_EQ(console::QueuedKeyCount(), 0);  // F is still down
+  send(platform::kMsgKeyUp, 'F');
+  EXPECT_EQ(console::GetKey(), 'b');
+
+  send(platform::kMsgKeyDown, 'F');
+  send(platform::kMsgFocusLost, 0);
+  EXPECT_FALSE(console::KeyWaiting());
+  speech::PlayPrompt("tba");
+  EXPECT_EQ(LogOf("play").size(), 1u);
 }
 
 TEST_F(SpeechPromptsTest, SpeechBusyStopsEverythingWhenAKeyWaits) {

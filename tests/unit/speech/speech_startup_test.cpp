@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "recorded/diphone_synth.h"
-#include "recorded/wav_output.h"
+#include "settings/settings_lookup.h"
+#include "sound/speech_prompts.h"
+#include "sound/speech_state.h"
+#include "sound/wav_output.h"
 #include "speech/engine_dispatch.h"
 #include "speech/speak_text.h"
-#include "speech/speech_prompts.h"
-#include "speech/speech_state.h"
 #include "unit/recorded/diphone_fixture.h"
 
 namespace {
@@ -17,7 +18,7 @@ class SpeechStartupTest : public diphonetest::SynthFixture {
   void SetUp() override {
     SynthFixture::SetUp();
     std::filesystem::create_directories(root_ / "progs");
-    speech::State().startFolder = (root_ / "progs").string();
+    speech::SetStartFolder((root_ / "progs").string());
     for (const char* name : {"DIFONES1", "DIFONES2", "DIFONES3", "DIFONES4", "DIFONES5"}) {
       WriteDatabase({{"$KA", 1000, 60}}, name);
     }

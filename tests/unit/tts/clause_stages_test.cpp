@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "engine_text/engine_text.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "platform/text_encoding.h"
-#include "tts/engine_text.h"
 
 namespace {
 

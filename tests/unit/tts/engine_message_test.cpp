@@ -2,9 +2,11 @@
 // program's own speech runs, and shown in the message box.
 #include <gtest/gtest.h>
 
+#include "engine_text/engine_messages.h"
+#include "engine_text/prosody.h"
 #include "recorded/diphone_synth.h"
-#include "speech/speech_state.h"
-#include "tts/prosody.h"
+#include "sound/speech_state.h"
+#include "speech/speak_text.h"
 #include "unit/recorded/diphone_fixture.h"
 
 namespace {
@@ -16,9 +18,11 @@ class EngineMessageTest : public diphonetest::SynthFixture {
     WriteDatabase({{"$A", 500, 62}, {"$KA", 1000, 60}, {"$I", 410, 63}, {"$U", 430, 64}});
     ASSERT_EQ(recorded::StartDiphoneSynth(), 0);
     speech::SpeechModuleStartUp();
+    tts::SetEngineMessageVoice(speech::SpeakEngineMessage);
     backend_->ClearLog();
   }
   void TearDown() override {
+    tts::SetEngineMessageVoice(nullptr);
     speech::SpeechModuleShutDown();
     tts::ResetProsodyForTests();
     SynthFixture::TearDown();

@@ -6,9 +6,9 @@
 #include <random>
 #include <string>
 
+#include "engine_text/engine_text.h"
 #include "fuzz/engine_text_fuzz_input.h"
 #include "platform/headless/headless.h"
-#include "tts/engine_text.h"
 #include "unit/saved_fuzz_cases.h"
 
 namespace {

@@ -6,12 +6,12 @@
 #include <sstream>
 #include <string>
 
+#include "engine_text/everyday_text.h"
+#include "engine_text/noun_gender.h"
+#include "engine_text/text_normalisation.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "platform/text_encoding.h"
-#include "tts/everyday_text.h"
-#include "tts/noun_gender.h"
-#include "tts/text_normalisation.h"
 
 namespace {
 

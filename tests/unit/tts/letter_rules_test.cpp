@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "letter_to_sound/letter_to_sound.h"
 #include "platform/headless/headless.h"
-#include "tts/letter_to_sound.h"
 
 namespace {
 

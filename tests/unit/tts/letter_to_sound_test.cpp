@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tts/letter_to_sound.h"
+#include "letter_to_sound/letter_to_sound.h"
 
 namespace {
 

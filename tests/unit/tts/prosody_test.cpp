@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "engine_text/diphone_list.h"
+#include "engine_text/engine_text.h"
+#include "engine_text/prosody.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "platform/text_encoding.h"
-#include "tts/diphone_list.h"
-#include "tts/engine_text.h"
-#include "tts/prosody.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <span>
 #include <string>
 
+#include "letter_to_sound/letter_to_sound.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "tts/letter_to_sound.h"
 
 namespace {
 

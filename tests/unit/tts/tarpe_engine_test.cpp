@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "builtin_engine/mbrola_binding.h"
+#include "builtin_engine/tarpe_engine.h"
+#include "builtin_engine/tarpe_voice.h"
 #include "console/console.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "recorded/wav_output.h"
+#include "sound/wav_output.h"
 #include "speech/engine_dispatch.h"
-#include "tts/mbrola_binding.h"
-#include "tts/tarpe_engine.h"
-#include "tts/tarpe_voice.h"
 #include "unit/platform/temp_folder.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "engine_text/number_reading.h"
+#include "engine_text/text_normalisation.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "tts/number_reading.h"
-#include "tts/text_normalisation.h"
 
 namespace {
 

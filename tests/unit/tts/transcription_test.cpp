@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "engine_text/nrl_rules.h"
+#include "engine_text/transcription.h"
+#include "engine_text/word_stress.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "tts/nrl_rules.h"
-#include "tts/transcription.h"
-#include "tts/word_stress.h"
 
 namespace {
 
