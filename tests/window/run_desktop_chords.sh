@@ -76,11 +76,15 @@ xdotool key --clearmodifiers Escape || fail "xdotool could not type Escape"
 
 mark
 chord "ctrl alt shift" F11
+# Braille entry turns on or off without a sound to await: a moment for it.
+sleep 0.5
 xdotool key --clearmodifiers f || fail "xdotool could not type f"
 await 10 '_(97|102)[.]wav' "f was not typed after Ctrl+Alt+Shift+F11"
 heard '_97.wav' || fail "Ctrl+Alt+Shift+F11 did not turn braille entry on (f is not the letter a): $(played_since_mark | tr '\n' ' ')"
 mark
 chord "ctrl alt shift" F12
+# Braille entry turns on or off without a sound to await: a moment for it.
+sleep 0.5
 xdotool key --clearmodifiers f || fail "xdotool could not type f"
 await 10 '_(97|102)[.]wav' "f was not typed after Ctrl+Alt+Shift+F12"
 heard '_102.wav' || fail "Ctrl+Alt+Shift+F12 did not turn braille entry off: $(played_since_mark | tr '\n' ' ')"
