@@ -7,7 +7,7 @@ packages=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-ttf-dev libfontco
           libspeechd-dev libespeak-ng-dev libbrlapi-dev)
 case "$what" in
   run) ;;
-  test) packages+=(python3 googletest libgtest-dev libbenchmark-dev xvfb xdotool wbrazilian x11-apps clang libclang-rt-14-dev
+  test) packages+=(python3 googletest libgtest-dev libbenchmark-dev xvfb xdotool wbrazilian x11-apps clang libclang-rt-14-dev lld
               speech-dispatcher speech-dispatcher-espeak-ng pulseaudio pulseaudio-utils sox python3-numpy time
             g++-mingw-w64-x86-64-posix wine wine64 brltty x11-utils) ;;
   data) packages+=(espeak-ng sox wbrazilian python3 python3-numpy) ;;

@@ -86,13 +86,13 @@ focus_window() {
 
 # chord MODIFIERS KEY: pressed as a hand does, the modifiers held down around
 # the key for a moment (the comment editor reads Alt while it takes the key).
+# The caller awaits what the chord does.
 chord() {
   xdotool keydown $1 || fail "xdotool could not press $1"
   sleep 0.1
   xdotool keydown "$2" && sleep 0.2 && xdotool keyup "$2"
   sleep 0.1
   xdotool keyup $1
-  sleep 0.5
 }
 
 # dump NAME: the window's image to WORK/NAME.xwd, after a moment for the

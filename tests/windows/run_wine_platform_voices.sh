@@ -2,8 +2,9 @@
 # The real stopwatch under wine with each platform voice form asked for
 # (SAPI on, TIPOSAPI 4, 5 and 54). Under wine no SAPI voice can speak, so each
 # start must fail and the program speak its texts with the diphone
-# synthesizer. For each form, keys typed with xdotool: F7 F7, B, a comment,
-# Enter, B, F4 (the comment read back), F2; the program must end with 0, its
+# synthesizer. For each form, keys typed with xdotool, each when the program
+# has answered the one before: F7 F7, B, a comment, Enter, B, F4 (the comment
+# read back), F2; the program must end with 0, its
 # trace (TEMBRIKA_TRACE=1) show the form unavailable, no text handed to an
 # engine, and the comment spoken as diphone sound.
 #   run_wine_platform_voices.sh TEMBRIKA DRIVE_C WORK_FOLDER
@@ -14,6 +15,25 @@ work=$(realpath -m "$3")
 source "$(dirname "$0")/../window/xvfb_session.sh"
 begin_session
 export TEMBRIKA_TRACE=1
+
+# await SECONDS PATTERN MESSAGE: waits for a line of the trace since mark
+# matching the extended regular expression PATTERN; fails with MESSAGE when
+# none comes.
+await() {
+  local tries=$(($1 * 20))
+  while ((tries-- > 0)); do
+    tail -n +"$((mark_at + 1))" "$work/app.log" | grep -qE "$2" && return 0
+    kill -0 "$app_pid" 2>/dev/null || fail "the program ended: $3"
+    sleep 0.05
+  done
+  fail "$3 within $1 s"
+}
+# key KEY PATTERN MESSAGE: types KEY and awaits its answer.
+key() {
+  mark_at=$(wc -l <"$work/app.log")
+  xdotool key --clearmodifiers "$1" || fail "xdotool could not type $1"
+  await 30 "$2" "$3"
+}
 
 for kind in 4 5 54; do
   # The shipped data with the settings of this form: SAPI on, TIPOSAPI.
@@ -30,15 +50,21 @@ for kind in 4 5 54; do
   (cd "$work" && exec "$program" "sapi$kind.tpo") >"$work/app.log" 2>&1 &
   app_pid=$!
   focus_window
-  sleep 0.5
-  # Keys cut what is being said and are read as the next command; F4 waits
-  # for the memory read back by B, and F2 for the comment read back by F4.
-  xdotool key --clearmodifiers --delay 500 F7 F7 b || fail "xdotool could not type F7 F7 b"
-  xdotool type --delay 150 "ola" || fail "xdotool could not type the comment"
-  xdotool key --clearmodifiers --delay 700 Return b || fail "xdotool could not type Enter b"
-  sleep 2.5
-  xdotool key --clearmodifiers F4 || fail "xdotool could not type F4"
-  sleep 1
+  # Each key is typed when the program has answered the one before (its
+  # answer awaited in the trace): F7 F7 time an event, b opens its comment,
+  # "ola" and Enter file it; B reads the memory back, then asks for a
+  # command; F4 writes and speaks the comment alone.
+  mark_at=0
+  await 60 $'^write\tSua opcao' "TIPOSAPI $kind: the program did not ask for a command"
+  key F7 'tbja[.]wav' "TIPOSAPI $kind: F7 did not start the stopwatch"
+  key F7 'tbtempo[.]wav' "TIPOSAPI $kind: the second F7 did not say the time"
+  key b 'tbcoment[.]wav' "TIPOSAPI $kind: b did not open the comment editor"
+  key o '_111[.]wav' "TIPOSAPI $kind: o was not typed"
+  key l '_108[.]wav' "TIPOSAPI $kind: l was not typed"
+  key a '_97[.]wav' "TIPOSAPI $kind: a was not typed"
+  key Return 'tbsuaopc[.]wav' "TIPOSAPI $kind: Enter did not file the comment"
+  key b 'tbsuaopc[.]wav' "TIPOSAPI $kind: B did not read the memory back"
+  key F4 'tbsuaopc[.]wav' "TIPOSAPI $kind: F4 did not read the comment back"
   xdotool key --clearmodifiers F2 || fail "xdotool could not type F2"
   await_exit 60
   # The trace as lines of this system (wine's standard error ends them with CR LF).

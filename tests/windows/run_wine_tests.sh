@@ -33,8 +33,10 @@ if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S . -B "$build" -G Ninja --toolchain tools/cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEMBRIKA_BENCH=OFF "${launcher[@]}" >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEMBRIKA_BENCH=OFF -DTEMBRIKA_DEV_TOOLS=OFF "${launcher[@]}" >/dev/null
+build_started=$SECONDS
 cmake --build "$build" -j"${TEMBRIKA_JOBS:-$(nproc)}"
+echo "wine: the Windows build took $((SECONDS - build_started)) s"
 
 build=$(cd "$build" && pwd)
 export WINEPREFIX="$build/wineprefix"

@@ -4,7 +4,8 @@
 // inside the sample file and audible, and every key that the letter-to-sound rules ask
 // for (tools/diphones/keys.txt) found, or reached through the synthesizer's fallbacks
 // without ending in noise or in silence; and the same for what the shipped letter rules
-// make of real text (sentences here, and the Brazilian word list when it is installed),
+// make of real text (sentences here, and a committed sample of the Brazilian word list
+// that brings every key the rules make of the whole list: tools/l2s/make_word_sample.py),
 // so that a change of the rules that needs new units is caught.
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ namespace fs = std::filesystem;
 const fs::path kDriveC = TEMBRIKA_SOURCE_DRIVE_C;
 const fs::path kFolder = kDriveC / "quiral" / "som" / "difones";
 const fs::path kKeyList = kDriveC / ".." / ".." / "tools" / "diphones" / "keys.txt";
-const fs::path kWordList = "/usr/share/dict/brazilian";
+const fs::path kWordList = fs::path(TEMBRIKA_TEST_DATA) / "words" / "brazilian_sample.txt";
 constexpr const char* kDatabases[] = {"DIFONES1", "DIFONES2", "DIFONES3", "DIFONES4",
                                       "DIFONES5"};
 constexpr std::size_t kRecordSize = 15;
@@ -509,9 +510,14 @@ TEST(DiphoneDatabase, WhatTheShippedRulesMakeOfRealTextIsFoundOrFallsBackToFound
   }
   std::ifstream words(kWordList);
   std::string line;
+  std::size_t sampled = 0;
   while (std::getline(words, line)) {
-    if (!line.empty() && platform::Utf8FitsCp1252(line)) texts.push_back(platform::Utf8ToCp1252(line));
+    if (!line.empty() && platform::Utf8FitsCp1252(line)) {
+      texts.push_back(platform::Utf8ToCp1252(line));
+      ++sampled;
+    }
   }
+  ASSERT_GT(sampled, 0u) << "no words in " << kWordList;
   const std::set<std::string> keys = KeysOfTexts(texts);
   ASSERT_FALSE(keys.empty());
   ExpectEveryKeyReachesFoundUnits(keys,

@@ -298,7 +298,7 @@ TEST_F(DriveCTest, LibrariesAndTheProcess) {
   EXPECT_NE(FindSymbol(libc, "strlen"), nullptr);
   EXPECT_EQ(FindSymbol(libc, "no_such_symbol_here"), nullptr);
   FreeSharedLibrary(libc);
-  EXPECT_NE(ExecutablePath().find("unit_platform"), std::string::npos);
+  EXPECT_NE(ExecutablePath().find("unit_tests"), std::string::npos);
   try {
     ExitProcess(7);
   } catch (const ProcessExit& exit) {
