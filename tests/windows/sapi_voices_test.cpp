@@ -16,6 +16,7 @@
 #include "platform/win32/sapi_values.h"
 #include "platform/win32/system_headers.h"
 #include "platform/win32/win32_backend.h"
+#include "started_modules.h"
 
 namespace platform::win32 {
 namespace {
@@ -63,8 +64,12 @@ class PlatformVoicesUnderWine : public ::testing::Test {
     SetDriveCRoot("");
     Install();
     InitComponentLibrary();
+    started_modules::Start(app::Module::kSapi5Voices);
   }
-  void TearDown() override { InstallBackend(nullptr); }
+  void TearDown() override {
+    started_modules::ShutDown();
+    InstallBackend(nullptr);
+  }
 
   static DWORD OpenHandles() {
     DWORD count = 0;
