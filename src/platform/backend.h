@@ -87,6 +87,11 @@ class PaintTable {
   virtual void ReleaseWindowImage() = 0;
 };
 
+// The paint message a queue gives once it holds nothing else: the window's
+// repaint area, taken from the paint table. False without a window or with
+// nothing to repaint.
+bool TakePaintMessage(WindowTable& window, PaintTable& paint, Message& out);
+
 // The caret.
 class CaretTable {
  public:

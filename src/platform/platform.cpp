@@ -103,6 +103,15 @@ void FillRect(const Rect& rect, Rgb colour) { Paint().FillRect(rect, colour); }
 void ScrollPixelsUp(const Rect& area, int pixels) { Paint().ScrollPixelsUp(area, pixels); }
 void Invalidate(const std::optional<Rect>& rect, bool erase) { Paint().Invalidate(rect, erase); }
 bool TakeInvalidRect(Rect& out) { return Paint().TakeInvalidRect(out); }
+
+bool TakePaintMessage(WindowTable& window, PaintTable& paint, Message& out) {
+  Rect area;
+  if (!window.ConsoleWindowExists() || !paint.TakeInvalidRect(area)) return false;
+  out = Message{};
+  out.id = kMsgPaint;
+  out.rect = area;
+  return true;
+}
 void CaptureWindowImage(int width, int height) { Paint().CaptureWindowImage(width, height); }
 void StretchWindowImage(const Rect& source, const Rect& target) { Paint().StretchWindowImage(source, target); }
 void ReleaseWindowImage() { Paint().ReleaseWindowImage(); }

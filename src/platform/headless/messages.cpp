@@ -23,13 +23,7 @@ bool Simulator::PeekMessage(Message& out, PeekFilter filter) {
       return true;
     }
   }
-  if (invalid_ && windowExists_) {
-    out = Message{};
-    out.id = kMsgPaint;
-    out.rect = *invalid_;
-    invalid_.reset();
-    return true;
-  }
+  if (TakePaintMessage(*this, *this, out)) return true;
   CountStep();
   return false;
 }

@@ -178,7 +178,7 @@ bool SdlBackend::PeekMessage(Message& out, PeekFilter filter) {
     out = m.msg;
     return true;
   }
-  return TakePaintMessage(out);
+  return platform::TakePaintMessage(*this, *this, out);
 }
 
 void SdlBackend::WaitMessage(WaitReason) {
@@ -233,13 +233,5 @@ bool SdlBackend::IsKeyDown(int virtualKey) {
   }
 }
 
-bool SdlBackend::TakePaintMessage(Message& out) {
-  Rect area;
-  if (!ConsoleWindowExists() || !TakeInvalidRect(area)) return false;
-  out = Message{};
-  out.id = kMsgPaint;
-  out.rect = area;
-  return true;
-}
 
 }  // namespace platform::sdl

@@ -137,9 +137,6 @@ class SdlBackend final : public Backend,
   void Translate(const SDL_Event& e);
   void Queue(const Message& msg, Modifiers mods = {});
   void Deliver(const KeyedMessage& m);
-  // The paint message that comes when nothing else is waiting: the area of
-  // the window to repaint, taken; false when there is none.
-  bool TakePaintMessage(Message& out);
   void Present();
   Rect ClientRect() const;
   void UpdateCaret();

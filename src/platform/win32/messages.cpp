@@ -40,7 +40,7 @@ bool Win32Backend::PeekMessage(Message& out, PeekFilter filter) {
     queue_.erase(it);
     return true;
   }
-  return TakePaintMessage(out);
+  return platform::TakePaintMessage(*this, *this, out);
 }
 
 void Win32Backend::WaitMessage(WaitReason) {
@@ -201,13 +201,5 @@ LRESULT Win32Backend::ConsoleProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
   return ::DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-bool Win32Backend::TakePaintMessage(Message& out) {
-  Rect area;
-  if (!ConsoleWindowExists() || !TakeInvalidRect(area)) return false;
-  out = Message{};
-  out.id = kMsgPaint;
-  out.rect = area;
-  return true;
-}
 
 }  // namespace platform::win32

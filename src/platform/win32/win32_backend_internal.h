@@ -128,9 +128,6 @@ class Win32Backend final : public Backend,
   void Queue(std::uint32_t id, std::uintptr_t a = 0, std::uintptr_t b = 0, bool toThread = false);
   // Moves every message the system holds for this thread into the program's queue.
   void Pump();
-  // The paint message that comes when nothing else is waiting: the area of
-  // the window to repaint, taken; false when there is none.
-  bool TakePaintMessage(Message& out);
   bool EnsureImage(int width, int height);
   void ShowOnWindow(const Rect& area);
   HFONT FontInUse() const;
