@@ -31,62 +31,47 @@ focus_window
 
 # Each key is typed when the stopwatch has answered the one before: its
 # answer is awaited in the trace, not given a fixed time.
-# What was played since mark: the files of the play lines, in order.
-mark() { mark_at=$(wc -l <"$work/app.log"); }
+# What was played since the mark: the files of the play lines, in order.
 played_since_mark() { tail -n +"$((mark_at + 1))" "$work/app.log" | awk -F '\t' '$1 == "play" || $1 == "buffer" {print $1 == "play" ? $2 : "buffer"}'; }
 heard() { played_since_mark | grep -qF "$1"; }
-# await SECONDS PATTERN MESSAGE: waits for a trace line since mark matching the
-# extended regular expression PATTERN; fails with MESSAGE when none comes.
-await() {
-  local tries=$(($1 * 20))
-  while ((tries-- > 0)); do
-    tail -n +"$((mark_at + 1))" "$work/app.log" | grep -qE "$2" && return 0
-    kill -0 "$app_pid" 2>/dev/null || fail "the stopwatch ended: $3"
-    sleep 0.05
-  done
-  fail "$3: $(played_since_mark | tr '\n' ' ')"
-}
+await_detail() { played_since_mark | tr '\n' ' '; }
 # key KEY PATTERN MESSAGE: types KEY and awaits its answer.
-key() {
-  mark
-  xdotool key --clearmodifiers "$1" || fail "xdotool could not type $1"
-  await 10 "$2" "$3"
-}
+key() { type_and_await "$1" 10 "$2" "$3"; }
 
 mark_at=0
-await 30 $'^write\tSua opcao' "the stopwatch did not ask for a command"
+await_trace 30 $'^write\tSua opcao' "the stopwatch did not ask for a command"
 key F7 'tbja[.]wav' "F7 did not start the stopwatch"
 key F7 'tbtempo[.]wav' "the second F7 did not say the time"
 key b 'tbcoment[.]wav' "the comment editor did not open (F7 F7 b)"
 
-mark
+mark_trace
 chord "ctrl alt" F9
 xdotool key --clearmodifiers space || fail "xdotool could not type space"
-await 10 '_32[.]wav' "after Ctrl+Alt+F9 (kept by the desktop) Space was not typed"
+await_trace 10 '_32[.]wav' "after Ctrl+Alt+F9 (kept by the desktop) Space was not typed"
 # BackSpace says the delete and the character it took away.
 key BackSpace '_DEL[.]wav' "BackSpace did not delete the space"
-await 10 '_32[.]wav' "BackSpace did not say the space it deleted"
+await_trace 10 '_32[.]wav' "BackSpace did not say the space it deleted"
 
-mark
+mark_trace
 chord "ctrl alt shift" F9
 xdotool key --clearmodifiers space || fail "xdotool could not type space"
-await 10 '^(play|buffer)'$'\t' "the screen review read nothing at Space"
+await_trace 10 '^(play|buffer)'$'\t' "the screen review read nothing at Space"
 heard '_32.wav' && fail "Ctrl+Alt+Shift+F9 did not start the screen review: Space was typed"
 xdotool key --clearmodifiers Escape || fail "xdotool could not type Escape"
 
-mark
+mark_trace
 chord "ctrl alt shift" F11
 # Braille entry turns on or off without a sound to await: a moment for it.
 sleep 0.5
 xdotool key --clearmodifiers f || fail "xdotool could not type f"
-await 10 '_(97|102)[.]wav' "f was not typed after Ctrl+Alt+Shift+F11"
+await_trace 10 '_(97|102)[.]wav' "f was not typed after Ctrl+Alt+Shift+F11"
 heard '_97.wav' || fail "Ctrl+Alt+Shift+F11 did not turn braille entry on (f is not the letter a): $(played_since_mark | tr '\n' ' ')"
-mark
+mark_trace
 chord "ctrl alt shift" F12
 # Braille entry turns on or off without a sound to await: a moment for it.
 sleep 0.5
 xdotool key --clearmodifiers f || fail "xdotool could not type f"
-await 10 '_(97|102)[.]wav' "f was not typed after Ctrl+Alt+Shift+F12"
+await_trace 10 '_(97|102)[.]wav' "f was not typed after Ctrl+Alt+Shift+F12"
 heard '_102.wav' || fail "Ctrl+Alt+Shift+F12 did not turn braille entry off: $(played_since_mark | tr '\n' ' ')"
 
 key Escape 'tbsuaopc[.]wav' "Escape did not keep the comment and ask for a command"

@@ -23,6 +23,31 @@ fail() {
   exit 1
 }
 
+# The program's trace ($work/app.log, with TEMBRIKA_TRACE=1) as the answers
+# to typed keys. mark_trace notes where the trace ends. await_trace SECONDS
+# PATTERN MESSAGE waits for a line after the mark that matches the extended
+# regular expression PATTERN, and fails with MESSAGE when none comes within
+# SECONDS or app_pid ends (a test may define await_detail to add what it saw).
+# type_and_await KEY SECONDS PATTERN MESSAGE types KEY and awaits its answer.
+mark_trace() { mark_at=$(wc -l <"$work/app.log"); }
+await_trace() {
+  local tries=$(($1 * 20))
+  while ((tries-- > 0)); do
+    tail -n +"$((mark_at + 1))" "$work/app.log" | grep -qE "$2" && return 0
+    kill -0 "$app_pid" 2>/dev/null || fail "the program ended: $3"
+    sleep 0.05
+  done
+  if declare -F await_detail >/dev/null; then
+    fail "$3 within $1 s: $(await_detail)"
+  fi
+  fail "$3 within $1 s"
+}
+type_and_await() {
+  mark_trace
+  xdotool key --clearmodifiers "$1" || fail "xdotool could not type $1"
+  await_trace "$2" "$3" "$4"
+}
+
 require_tools() {
   if ! command -v Xvfb >/dev/null 2>&1; then
     echo "Xvfb is not installed: the real-window test is skipped"

@@ -16,24 +16,8 @@ source "$(dirname "$0")/../window/xvfb_session.sh"
 begin_session
 export TEMBRIKA_TRACE=1
 
-# await SECONDS PATTERN MESSAGE: waits for a line of the trace since mark
-# matching the extended regular expression PATTERN; fails with MESSAGE when
-# none comes.
-await() {
-  local tries=$(($1 * 20))
-  while ((tries-- > 0)); do
-    tail -n +"$((mark_at + 1))" "$work/app.log" | grep -qE "$2" && return 0
-    kill -0 "$app_pid" 2>/dev/null || fail "the program ended: $3"
-    sleep 0.05
-  done
-  fail "$3 within $1 s"
-}
 # key KEY PATTERN MESSAGE: types KEY and awaits its answer.
-key() {
-  mark_at=$(wc -l <"$work/app.log")
-  xdotool key --clearmodifiers "$1" || fail "xdotool could not type $1"
-  await 30 "$2" "$3"
-}
+key() { type_and_await "$1" 30 "$2" "$3"; }
 
 for kind in 4 5 54; do
   # The shipped data with the settings of this form: SAPI on, TIPOSAPI.
@@ -55,7 +39,7 @@ for kind in 4 5 54; do
   # "ola" and Enter file it; B reads the memory back, then asks for a
   # command; F4 writes and speaks the comment alone.
   mark_at=0
-  await 60 $'^write\tSua opcao' "TIPOSAPI $kind: the program did not ask for a command"
+  await_trace 60 $'^write\tSua opcao' "TIPOSAPI $kind: the program did not ask for a command"
   key F7 'tbja[.]wav' "TIPOSAPI $kind: F7 did not start the stopwatch"
   key F7 'tbtempo[.]wav' "TIPOSAPI $kind: the second F7 did not say the time"
   key b 'tbcoment[.]wav' "TIPOSAPI $kind: b did not open the comment editor"
