@@ -64,17 +64,18 @@ fi
 with_sim=false
 [[ -x "$linux_build/tembrika-sim" ]] && with_sim=true
 
-# Two prefixes, each with a wineserver of its own: the test executables'
-# windows, and the programs whose windows keys are typed into, then take the
-# focus in a prefix no program of the other shares (a wineserver sends a key
-# to its own foreground window, whichever display it came from).
+# A prefix for each group, with a wineserver of its own: a program whose
+# window keys are typed into takes the focus in a prefix no program of
+# another group shares (a wineserver sends a key to its own foreground
+# window, whichever display it came from), and the services wine starts with
+# a group's first program keep that group's display and sound server.
 prefixes="$build/wineprefix"
-prefix_tests="$prefixes/tests" prefix_window="$prefixes/window"
-[[ -f "$prefixes/system.reg" ]] && rm -rf "$prefixes"  # one prefix of an older run, not two
+prefix_tests="$prefixes/tests" prefix_window="$prefixes/window" prefix_heard="$prefixes/heard"
+[[ -f "$prefixes/system.reg" ]] && rm -rf "$prefixes"  # one prefix of an older run
 mkdir -p "$prefixes"
 stop_wineservers() {
   local prefix
-  for prefix in "$prefix_tests" "$prefix_window"; do
+  for prefix in "$prefix_tests" "$prefix_window" "$prefix_heard"; do
     [[ -d "$prefix" ]] && WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
   done
 }
@@ -89,15 +90,15 @@ rm -rf "$temp"
 mkdir -p "$temp"
 temp_windows="Z:$(echo "$temp" | tr / '\\')"
 
-# make_prefix PREFIX: the prefix made (wineboot) when it is new, its
-# wineserver started to stay until the end of the run; a crashing program
-# ends at once (no dialog, no debugger waiting for input), temporary files go
-# to $temp, and sound through wine's PulseAudio driver when the sound tests run.
+# make_prefix PREFIX: the prefix made (wineboot) when it is new; a crashing
+# program ends at once (no dialog, no debugger waiting for input), temporary
+# files go to $temp, and sound through wine's PulseAudio driver when the sound
+# tests run. Its wineserver then ends: a desktop process started here, with no
+# display, would keep later programs from making windows.
 make_prefix() {
   export WINEPREFIX=$1
   local started=$SECONDS name
   mkdir -p "$WINEPREFIX"
-  wineserver -p
   if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
     timeout 600 wineboot -i >/dev/null 2>&1
     echo "wine: $(basename "$WINEPREFIX") prefix made in $((SECONDS - started)) s"
@@ -111,11 +112,12 @@ make_prefix() {
   if $with_sound; then
     wine_audio_to_pulse
   fi
+  timeout 120 wineserver -w
 }
 
 # The prefixes are made while the programs compile.
 prefix_pids=()
-for prefix in "$prefix_tests" "$prefix_window"; do
+for prefix in "$prefix_tests" "$prefix_window" "$prefix_heard"; do
   make_prefix "$prefix" >"$prefix.log" 2>&1 &
   prefix_pids+=($!)
 done
@@ -132,7 +134,7 @@ for i in "${!prefix_pids[@]}"; do
     prefix_failed=true
   fi
 done
-for prefix in "$prefix_tests" "$prefix_window"; do
+for prefix in "$prefix_tests" "$prefix_window" "$prefix_heard"; do
   cat "$prefix.log"
 done
 $prefix_failed && exit 1
@@ -186,6 +188,10 @@ run_group() {
     fi
     if $with_sound && [[ $4 == yes ]]; then
       start_wine_sound || exit 1
+    fi
+    # The prefix's wineserver stays until the end of the run.
+    if [[ -n $WINEPREFIX ]]; then
+      wineserver -p
     fi
     "$5"
   ) >"$reports/group-$name" 2>&1 &
@@ -267,9 +273,9 @@ if $with_sim; then
   groups+=(zip)
   steps+=(zip_test)
 fi
-# Last, in the window tests' prefix, which is then free.
+# Last, alone.
 if $with_sound && $with_x && $with_sim; then
-  run_group heard "$build/wine-heard-run" "$prefix_window" yes heard_session
+  run_group heard "$build/wine-heard-run" "$prefix_heard" yes heard_session
   groups+=(heard)
   steps+=(heard)
 fi

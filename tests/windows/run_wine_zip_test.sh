@@ -20,9 +20,12 @@ work=$(cd "$work" && pwd)
 export WINEPREFIX="$work/prefix"
 export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset WAYLAND_DISPLAY TALIRA_DRIVE_C
-wineserver -p
 trap 'stop_pulse 2>/dev/null || true; wineserver -k 2>/dev/null || true' EXIT
 timeout 600 wineboot -i >/dev/null 2>&1
+# The boot's processes end before the programs start, and a persistent
+# wineserver serves the rest.
+timeout 120 wineserver -w
+wineserver -p
 c="$WINEPREFIX/drive_c"
 
 (cd "$c" && unzip -q "$zip")
