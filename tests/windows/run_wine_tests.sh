@@ -8,13 +8,13 @@
 # null sink of its own (wine's sound goes to it through its PulseAudio
 # driver): the three test executables at once (the Windows backend's window
 # tests need a display, its wave device's a sink); the real tembrika.exe
-# through the real-window smoke test (tests/window/run_stopwatch_smoke.sh),
-# then with each platform voice form asked for (run_wine_platform_voices.sh);
+# with each platform voice form asked for (run_wine_platform_voices.sh), then
+# through the real-window smoke test (tests/window/run_stopwatch_smoke.sh);
 # with the Linux build's tembrika-sim at hand, the zip a user unpacks in a
 # fresh prefix (run_wine_zip_test.sh), and last a session typed into the real
 # tembrika.exe, recorded from its sink's monitor and checked as the Linux
 # program's is (tests/windows/wine_sound.sh, tests/window/sound_session.py).
-# The recorded sessions wait until the busy steps are done (see sound_gate).
+# The steps that time keys or record sound wait for their gates (await_gate).
 # Each step's output is kept in BUILD_DIR/STEP.wine.log and its report printed
 # in a fixed order at the end; a failed step prints its log and fails the run.
 # Installs nothing; exits 77 when the cross compiler or wine is missing
@@ -209,48 +209,49 @@ test_executables() {
   wait "${pids[@]}" || true
 }
 
-# The real stopwatch: its window, keys typed into it, its events file; and
-# with the platform voices asked for: their starts fail, the diphone
-# synthesizer speaks. Each test starts an X display of its own.
-window_sessions() {
-  run_step stopwatch_smoke 300 "tembrika.exe window smoke test passed" \
-    bash tests/window/run_stopwatch_smoke.sh "$build/tembrika-wine" data/drive_c "$build/wine-smoke" || true
-  run_step platform_voices 300 "tembrika.exe with TIPOSAPI 4, 5 and 54 spoke with the diphone synthesizer" \
-    bash tests/windows/run_wine_platform_voices.sh "$build/tembrika-wine" data/drive_c "$build/wine-voices" || true
-}
-
-# The sessions recorded from a null sink's monitor wait for their gate (a
-# file): the zip's greeting until the test executables, which keep both
-# processors busy, are done; the whole session heard until every other group
-# is. Beside busy programs wine's sound stream runs short and the recording
-# misses pieces of sounds.
-sound_gate="$reports/test-executables-done"
-heard_gate="$reports/others-done"
+# Steps that time keys or record sound are not run beside the test
+# executables, which keep both processors busy (beside them keys typed with a
+# pause land elsewhere in the program's answers and wine's sound stream runs
+# short), nor beside one another: each awaits a gate, a file the run writes
+# when a group has ended ($reports/done-GROUP), that of the group started
+# before it (gate_after, set when the group starts).
 await_gate() {
-  while [[ ! -e $1 ]]; do
+  while [[ ! -e $reports/done-$1 ]]; do
     sleep 0.2
   done
 }
 
-# What the user hears of a session, recorded from the null sink's monitor.
-heard_session() {
-  await_gate "$heard_gate"
-  if run_step heard 300 "tembrika.exe heard on PulseAudio, every sound whole and in order" \
-       "${heard_under_wine[@]}" "$build/tembrika-wine" "$(readlink -f "$linux_build/tembrika-sim")" \
-       "$(readlink -f data/drive_c)" "$build/wine-heard"; then
-    grep -E '^(under wine|the window showed|sounds heard|silence the|  gap|[a-z_]+_m[sb]:)' "$build/heard.wine.log" |
-      sed 's/^/  /' >>"$reports/heard" || true
-  fi
+# The real stopwatch: with the platform voices asked for (their starts fail,
+# the diphone synthesizer speaks; each key awaits the program's answer), then
+# its window, keys typed into it and its events file. Each test starts an X
+# display of its own.
+window_sessions() {
+  run_step platform_voices 300 "tembrika.exe with TIPOSAPI 4, 5 and 54 spoke with the diphone synthesizer" \
+    bash tests/windows/run_wine_platform_voices.sh "$build/tembrika-wine" data/drive_c "$build/wine-voices" || true
+  await_gate "$gate_after"
+  run_step stopwatch_smoke 300 "tembrika.exe window smoke test passed" \
+    bash tests/window/run_stopwatch_smoke.sh "$build/tembrika-wine" data/drive_c "$build/wine-smoke" || true
 }
 
 # The zip, unpacked in a fresh prefix of its own, against the Linux simulator
 # (it starts its own PulseAudio server; its recorded part awaits the gate).
 zip_session() {
-  export TEMBRIKA_WINE_SOUND_GATE=$sound_gate
+  export TEMBRIKA_WINE_SOUND_GATE=$reports/done-$gate_after
   if run_step zip_test 900 "the unpacked zip ran a session as the Linux simulator does" \
        tests/windows/run_wine_zip_test.sh "$build/tembrika-windows-x64.zip" "$linux_build/tembrika-sim" \
        "$build/wine-zip"; then
     grep -E "^(the zip's|the window showed|first_sound_ms|the recording waited)" "$build/zip_test.wine.log" | sed 's/^/  /' >>"$reports/zip_test" || true
+  fi
+}
+
+# What the user hears of a session, recorded from the null sink's monitor.
+heard_session() {
+  await_gate "$gate_after"
+  if run_step heard 300 "tembrika.exe heard on PulseAudio, every sound whole and in order" \
+       "${heard_under_wine[@]}" "$build/tembrika-wine" "$(readlink -f "$linux_build/tembrika-sim")" \
+       "$(readlink -f data/drive_c)" "$build/wine-heard"; then
+    grep -E '^(under wine|the window showed|sounds heard|silence the|  gap|[a-z_]+_m[sb]:)' "$build/heard.wine.log" |
+      sed 's/^/  /' >>"$reports/heard" || true
   fi
 }
 
@@ -264,17 +265,19 @@ for test in "${tests[@]}"; do
   steps+=("$(basename "$test" .exe)")
 done
 if $with_x; then
+  gate_after=${groups[-1]}
   run_group window "$build/wine-window-run" "$prefix_window" yes window_sessions
   groups+=(window)
-  steps+=(stopwatch_smoke platform_voices)
+  steps+=(platform_voices stopwatch_smoke)
 fi
 if $with_sim; then
+  gate_after=${groups[-1]}
   run_group zip "$build/wine-zip-run" "" no zip_session
   groups+=(zip)
   steps+=(zip_test)
 fi
-# Last, alone.
 if $with_sound && $with_x && $with_sim; then
+  gate_after=${groups[-1]}
   run_group heard "$build/wine-heard-run" "$prefix_heard" yes heard_session
   groups+=(heard)
   steps+=(heard)
@@ -283,12 +286,7 @@ fi
 group_failed=()
 for i in "${!lane_pids[@]}"; do
   wait "${lane_pids[$i]}" || group_failed+=("${groups[$i]}")
-  if [[ ${groups[$i]} == tests ]]; then
-    touch "$sound_gate"
-  fi
-  if [[ ${groups[$((i + 1))]:-} == heard ]]; then
-    touch "$heard_gate"
-  fi
+  touch "$reports/done-${groups[$i]}"
 done
 lane_pids=()
 echo "wine: the tests took $((SECONDS - tests_started)) s"
