@@ -30,12 +30,14 @@ mkdir -p "$logs"
 declare -A lane_pid lane_from
 failed=()
 # lane NAME COMMAND...: runs COMMAND in the background in a process group of
-# its own (so that it can be stopped whole), its output in build-logs/NAME.log.
+# its own (so that it can be stopped whole), its output in build-logs/NAME.log
+# and the second it ended in build-logs/NAME.end.
 lane() {
   local name=$1
   shift
   lane_from[$name]=$((SECONDS - started))
-  setsid "$@" >"$logs/$name.log" 2>&1 </dev/null &
+  setsid bash -c '"$@"; code=$?; echo "$SECONDS" >"$0.end"; exit $code' "$logs/$name" "$@" \
+    >"$logs/$name.log" 2>&1 </dev/null &
   lane_pid[$name]=$!
   echo "== $name started (build-logs/$name.log)"
 }
@@ -47,7 +49,10 @@ finish() {
   unset "lane_pid[$name]"
   echo "== $name: its output"
   cat "$logs/$name.log"
-  step "$name" "${lane_from[$name]}"
+  local took
+  took=$(cat "$logs/$name.end" 2>/dev/null || echo 0)
+  timings+=("$(printf '%-34s %4d s .. %4d s' "$name" "${lane_from[$name]}" $((lane_from[$name] + took)))")
+  echo "== ${timings[-1]}"
   if ((code == 77)) && [[ ${ALLOW_SKIP:-0} == 1 ]]; then
     echo "$name skipped: mingw-w64 or wine is missing"
   elif ((code != 0)); then
