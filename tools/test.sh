@@ -4,15 +4,17 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer, and the Windows build with
 # its tests under wine.
 #
-# The machine's two cores are kept busy by one build at a time, while the
-# tests that mostly wait on real time (the real window, what is heard, the
-# voices, wine) run beside the next build:
-#   normal build -> [real-device tests]
-#                -> Windows build -> [wine tests]
-#                                 -> sanitizers' build -> sanitizers' tests
-# The builds run at a lower priority than those tests, so that a test's
-# sound is not starved by the compiler. Each test lane's output is printed
-# whole when it ends; each step's start and end are printed at the end.
+# The two processors are kept busy by one build at a time, while the tests
+# that mostly wait on real time run beside the next build:
+#   normal build -> Windows build  -> sanitizers' build -> their tests -> heard
+#              [real-device tests]  [wine tests        ]
+# The normal build makes the programs and what the real-device, benchmark and
+# installation tests run; the unit and end-to-end tests run in the sanitizers'
+# build and under wine. The builds run at a lower priority than the tests
+# beside them. The tests that find every sound whole in a recording (label
+# heard) run last, alone: on a busy machine the sound server's stream loses
+# pieces. Each lane's output is printed whole when it ends, and each step's
+# start and end at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 started=$SECONDS
@@ -75,18 +77,19 @@ python3 tools/layers.py
 
 from=$((SECONDS - started))
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$jobs"
+cmake --build build -j"$jobs" --target programs_and_device_tests
 step "build" "$from"
 
-# The tests of the real window, of what is heard and of the platform voices:
-# each has its own X display and private servers, and mostly waits on real
-# time, so they all run at once.
-lane "real-device tests" ctest --test-dir build --output-on-failure -j16 -L "window|voices"
+# The real window, the platform voices, the benchmarks and the installation:
+# each test has its own X display and private servers and mostly waits on
+# real time, so they all run at once.
+lane "real-device tests" ctest --test-dir build --output-on-failure -j16 -L "window|voices|bench" -LE heard
+lane "installation test" ctest --test-dir build --output-on-failure -R '^install_layout$'
 
 # The Windows build (mingw-w64), then its tests under wine beside the next build.
 from=$((SECONDS - started))
 wine_status=0
-tests/windows/configure_windows_build.sh build-win || wine_status=$?
+tests/windows/configure_windows_build.sh build-win -DTEMBRIKA_UNITY_SOURCES=ON || wine_status=$?
 if ((wine_status == 0)); then
   nice -n 10 cmake --build build-win -j"$jobs"
   step "Windows build" "$from"
@@ -95,31 +98,33 @@ elif ((wine_status != 77)); then
   exit "$wine_status"
 fi
 
-# The sanitizers' build: what its tests run, without the real window's and
-# the real voices' tests (they run in the normal build) or the tools.
+# The sanitizers' build: the unit and end-to-end tests, without the real
+# window's and the real voices' tests (they run in the normal build) or the tools.
 from=$((SECONDS - started))
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTEMBRIKA_SANITIZE=ON -DTEMBRIKA_BENCH=OFF \
-  -DTEMBRIKA_DEVICE_TESTS=OFF -DTEMBRIKA_DEV_TOOLS=OFF
+  -DTEMBRIKA_DEVICE_TESTS=OFF -DTEMBRIKA_DEV_TOOLS=OFF -DTEMBRIKA_UNITY_SOURCES=ON
 nice -n 10 cmake --build build-asan -j"$jobs"
 step "sanitizers' build" "$from"
 
-# The normal build's other tests, then the sanitizers' build's: they keep the
-# processor busy, so they too give way to the lanes that wait on real time.
+# They keep the processors busy, so they too give way to the lanes that wait
+# on real time.
 from=$((SECONDS - started))
 test_status=0
-nice -n 10 ctest --test-dir build --output-on-failure -j"$jobs" -LE "window|voices" || test_status=$?
-step "tests" "$from"
-from=$((SECONDS - started))
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
   nice -n 10 ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE "window|voices" || test_status=$?
 step "sanitizers' tests" "$from"
-((test_status == 0)) || failed+=("tests")
+((test_status == 0)) || failed+=("sanitizers' tests")
 
 finish "real-device tests"
+finish "installation test"
 if [[ -n ${lane_pid["wine tests"]:-} ]]; then
   ALLOW_SKIP=1 finish "wine tests"
 fi
+# What is heard, with nothing else running.
+from=$((SECONDS - started))
+ctest --test-dir build --output-on-failure -j"$jobs" -L heard || failed+=("heard")
+step "heard" "$from"
 ((wine_status != 77)) || echo "Windows build and tests skipped: mingw-w64 or wine is missing"
 printf '%s\n' "${timings[@]}"
 if ((${#failed[@]})); then
