@@ -27,13 +27,13 @@ class TextNormalisationTest : public ::testing::Test {
   void TearDown() override { started_modules::ShutDown(); }
 };
 
-struct Case {
+struct NormalisedCase {
   const char* in;
   const char* out;
 };
 
 TEST_F(TextNormalisationTest, NormalisesTexts) {
-  const Case cases[] = {
+  const NormalisedCase cases[] = {
       {"5", "cinco"},                                    // one character: its name first
       {"?", "interroga\xE7\xE3o"},
       {"\xE0", "A grave"},                               // à is named as À
@@ -69,7 +69,7 @@ TEST_F(TextNormalisationTest, NormalisesTexts) {
       {"(oi)!", "(oi)!"},
       {"", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(tts::NormalizeText(c.in), c.out) << c.in;
+  for (const NormalisedCase& c : cases) EXPECT_EQ(tts::NormalizeText(c.in), c.out) << c.in;
 }
 
 TEST_F(TextNormalisationTest, CardinalsAndOrdinals) {
