@@ -22,9 +22,9 @@ struct DiphoneTable {
 
 platform::ModuleState<DiphoneTable> g_diphoneList{"the diphone list"};
 
-DiphoneTable& Table() { return *g_diphoneList; }
+DiphoneTable& DiphoneListTable() { return *g_diphoneList; }
 
-std::vector<std::string>& List() { return Table().sorted; }
+std::vector<std::string>& List() { return DiphoneListTable().sorted; }
 
 void AppendLower(std::string& out, std::string_view text) {
   for (const char c : text) out += engine_chars::Cp1252Lower(c);
@@ -81,7 +81,7 @@ platform::Status LoadDiphoneList(std::span<const std::uint8_t> fileBytes) {
   }
   if (loaded.empty()) return engine_files::Malformed();
   std::sort(loaded.begin(), loaded.end(), [](const std::string& a, const std::string& b) { return LessNoCase(a, b); });
-  DiphoneTable& table = Table();
+  DiphoneTable& table = DiphoneListTable();
   for (const std::string& pair : loaded) {
     std::string lower;
     AppendLower(lower, pair);
@@ -91,10 +91,10 @@ platform::Status LoadDiphoneList(std::span<const std::uint8_t> fileBytes) {
   return {};
 }
 
-void ReleaseDiphoneList() { Table() = DiphoneTable{}; }
+void ReleaseDiphoneList() { DiphoneListTable() = DiphoneTable{}; }
 
 bool HasDiphone(std::string_view first, std::string_view second) {
-  DiphoneTable& table = Table();
+  DiphoneTable& table = DiphoneListTable();
   std::string& key = table.lookupKey;
   key.clear();
   AppendLower(key, first);

@@ -23,7 +23,7 @@ struct RuleTable {
 
 platform::ModuleState<RuleTable> g_nrlRules{"the transcription rules"};
 
-RuleTable& Table() { return *g_nrlRules; }
+RuleTable& NrlTable() { return *g_nrlRules; }
 
 // Rules must never be read out of a word: positions are checked here.
 class Word {
@@ -189,12 +189,12 @@ platform::Status LoadNrlRules(std::span<const std::uint8_t> fileBytes) {
     ++loaded.count;
   }
   if (loaded.count == 0) return engine_files::Malformed();
-  Table() = std::move(loaded);
+  NrlTable() = std::move(loaded);
   return {};
 }
 
 void ReleaseNrlRules() {
-  RuleTable& table = Table();
+  RuleTable& table = NrlTable();
   for (auto& list : table.lists) list.clear();
   table.count = 0;
 }
@@ -204,7 +204,7 @@ void ApplyNrlRules(std::string_view text, int stress, std::vector<std::string>& 
   // Once the mark is placed no other phoneme gets one, however long the word.
   std::size_t markAt = stress < 1 ? std::numeric_limits<std::size_t>::max() : static_cast<std::size_t>(stress);
   std::string phoneme;
-  const RuleTable& table = Table();
+  const RuleTable& table = NrlTable();
   for (int p = 1; p <= w.Length();) {
     const NrlRule* chosen = nullptr;
     if (Byte(w.At(p)) >= 32) {
@@ -244,9 +244,9 @@ void ApplyNrlRules(std::string_view text, int stress, std::vector<std::string>& 
   out.push_back(std::move(phoneme));
 }
 
-std::size_t NrlRuleCount() { return Table().count; }
+std::size_t NrlRuleCount() { return NrlTable().count; }
 
-const std::vector<NrlRule>& NrlRulesStartingWith(unsigned char first) { return Table().lists[first]; }
+const std::vector<NrlRule>& NrlRulesStartingWith(unsigned char first) { return NrlTable().lists[first]; }
 
 void NrlRulesStartUp() { g_nrlRules.Create(); }
 void NrlRulesShutDown() { g_nrlRules.Drop(); }

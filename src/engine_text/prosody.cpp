@@ -40,7 +40,7 @@ struct ProsodyState {
 
 platform::ModuleState<ProsodyState> g_prosody{"the prosody"};
 
-ProsodyState& State() { return *g_prosody; }
+ProsodyState& ProsodyData() { return *g_prosody; }
 
 constexpr const char* kNotFound = "Configura\xE7\xE3o da pros\xF3" "dia n\xE3o foi achada";
 constexpr const char* kNoDurations = "Dura\xE7\xE3o dos difones errada ou ausente";
@@ -137,7 +137,7 @@ bool FieldFits(const std::string& field, std::string_view klass) { return field.
 
 const std::string& ContourFor(std::string_view previous, std::string_view current, std::string_view next) {
   static const std::string kFlat = "555";
-  for (const TProsodia& p : State().patterns) {
+  for (const TProsodia& p : ProsodyData().patterns) {
     if (FieldFits(p.previous, previous) && FieldFits(p.current, current) && FieldFits(p.next, next)) {
       return p.contour;
     }
@@ -181,12 +181,12 @@ std::string PitchPoint(Timing& t, const std::vector<std::string>& lines, std::si
 // "position frequency" of a contour digit, or empty for a level of 0.
 std::string PitchLevel(const Timing& t, char digit, const char* position) {
   if (!IsDigit(digit)) return {};
-  const int level = State().levels[static_cast<std::size_t>(digit - '0')];
+  const int level = ProsodyData().levels[static_cast<std::size_t>(digit - '0')];
   if (level == 0) return {};
   // Any level and base are taken; a frequency the synthesizer cannot make
   // (none below 1 Hz, none outside 40..1000 Hz) gives no point or the
   // nearest it can make, so that the line is never refused.
-  const auto frequency = static_cast<long long>(level * t.pitchFactor * State().hertz) / 100;
+  const auto frequency = static_cast<long long>(level * t.pitchFactor * ProsodyData().hertz) / 100;
   if (frequency <= 0) return {};
   return std::string(position) + " " + std::to_string(std::clamp(frequency, kLowestPitch, kHighestPitch));
 }
@@ -250,14 +250,14 @@ std::string TimePhoneme(Timing& t, std::string_view line, const std::vector<std:
 }  // namespace
 
 platform::Status LoadProsody(std::string_view path) {
-  State() = ProsodyState{};
+  ProsodyData() = ProsodyState{};
   const auto bytes = engine_files::ReadFile(path);
   if (!bytes) return platform::Status(Fail(kNotFound)).InFile(path);
   return LoadProsody(std::span<const std::uint8_t>(*bytes)).InFile(path);
 }
 
 platform::Status LoadProsody(std::span<const std::uint8_t> fileBytes) {
-  State() = ProsodyState{};
+  ProsodyData() = ProsodyState{};
   // A binary file has no sections to find.
   const std::vector<std::string> lines =
       engine_files::LooksLikeText(fileBytes) ? engine_files::SplitLines(fileBytes) : std::vector<std::string>();
@@ -296,13 +296,13 @@ platform::Status LoadProsody(std::span<const std::uint8_t> fileBytes) {
   if (!SectionLines(lines, kPatternsHeader, section)) return Fail(kNoPatterns);
   if (platform::Status patterns = LoadPatternSection(section, loaded); !patterns) return patterns;
 
-  State() = std::move(loaded);
+  ProsodyData() = std::move(loaded);
   return {};
 }
 
 std::string KeyClass(std::string_view word) {
   const std::string key = Cp1252UpperCase(word);
-  const auto& keys = State().keys;
+  const auto& keys = ProsodyData().keys;
   std::size_t low = 0;
   std::size_t high = keys.size();
   while (low < high) {
@@ -425,16 +425,16 @@ std::vector<std::string> ComputeTimings(const std::vector<std::string>& phonemes
 }
 
 int DurationOf(std::string_view name) {
-  const ProsodyState& state = State();
+  const ProsodyState& state = ProsodyData();
   const std::uint8_t slot = name.size() > 2 ? 0 : (*state.durationIndex)[DurationKey(name)];
   return slot == 0 ? 100 : state.durations[slot - 1u].milliseconds;
 }
 
-int Hertz() { return State().hertz; }
-const std::array<int, 10>& ContourLevels() { return State().levels; }
-const std::vector<DurationEntry>& Durations() { return State().durations; }
-const std::vector<TChave>& KeyWords() { return State().keys; }
-const std::vector<TProsodia>& ProsodyPatterns() { return State().patterns; }
+int Hertz() { return ProsodyData().hertz; }
+const std::array<int, 10>& ContourLevels() { return ProsodyData().levels; }
+const std::vector<DurationEntry>& Durations() { return ProsodyData().durations; }
+const std::vector<TChave>& KeyWords() { return ProsodyData().keys; }
+const std::vector<TProsodia>& ProsodyPatterns() { return ProsodyData().patterns; }
 
 void ProsodyStartUp() { g_prosody.Create(); }
 void ProsodyShutDown() { g_prosody.Drop(); }

@@ -6,6 +6,7 @@
 
 #include "engine_text/engine_characters.h"
 #include "engine_text/engine_file_lines.h"
+#include "engine_text/everyday_forms.h"
 #include "engine_text/everyday_text.h"
 #include "engine_text/number_reading.h"
 #include "platform/module_state.h"
@@ -22,7 +23,7 @@ struct NormalisationState {
 
 platform::ModuleState<NormalisationState> g_normalisation{"the text normalisation"};
 
-NormalisationState& State() { return *g_normalisation; }
+NormalisationState& NormalisationData() { return *g_normalisation; }
 
 // The spoken names of the characters 32..220 (empty: no name); 224..252
 // take the name of the character 32 places lower.
@@ -52,8 +53,6 @@ constexpr std::array<const char*, 189> kSymbolNames = {
     "U circunflexo", "U com trema",
 };
 
-bool IsAt(std::string_view text, std::size_t i, char c) { return i < text.size() && text[i] == c; }
-
 bool AllConsonants(std::string_view word) {
   for (const char c : word) {
     if (c != '-' && !IsConsonant(c)) return false;
@@ -64,7 +63,7 @@ bool AllConsonants(std::string_view word) {
 // The abbreviation of a word followed by "º" or "ª" ("nº"), written with the
 // mark in the table; empty when there is none.
 std::string MarkedAbbreviation(std::string_view text, std::size_t end, std::string_view word) {
-  if (!IsAt(text, end, '\xBA') && !IsAt(text, end, '\xAA')) return {};
+  if (!everyday::IsAt(text, end, '\xBA') && !everyday::IsAt(text, end, '\xAA')) return {};
   return FindAbbreviation(std::string(word) + text[end]);
 }
 
@@ -73,7 +72,7 @@ std::string MarkedAbbreviation(std::string_view text, std::size_t end, std::stri
 platform::Status LoadAbbreviations(std::string_view path) {
   const auto bytes = engine_files::ReadFile(path);
   if (!bytes) {
-    State().abbreviations.clear();
+    NormalisationData().abbreviations.clear();
     return engine_files::Unreadable(path);
   }
   return LoadAbbreviations(std::span<const std::uint8_t>(*bytes)).InFile(path);
@@ -82,7 +81,7 @@ platform::Status LoadAbbreviations(std::string_view path) {
 // A line without "=" or with an empty key, a file without entries or with
 // control bytes is not an abbreviation file: the load fails, the table empty.
 platform::Status LoadAbbreviations(std::span<const std::uint8_t> fileBytes) {
-  std::vector<Abbreviation>& table = State().abbreviations;
+  std::vector<Abbreviation>& table = NormalisationData().abbreviations;
   table.clear();
   if (!engine_files::LooksLikeText(fileBytes)) return engine_files::Malformed();
   std::vector<Abbreviation> loaded;
@@ -104,7 +103,7 @@ platform::Status LoadAbbreviations(std::span<const std::uint8_t> fileBytes) {
 
 std::string FindAbbreviation(std::string_view word) {
   const std::string key = Cp1252UpperCase(word);
-  for (const Abbreviation& entry : State().abbreviations) {
+  for (const Abbreviation& entry : NormalisationData().abbreviations) {
     if (entry.key == key) return entry.expansion;
   }
   return {};
@@ -127,7 +126,7 @@ std::string ReadWordAt(std::string_view text, std::size_t& pos) {
   }
   const std::string word(text.substr(start, pos - start));
   if (!AllConsonants(word)) return word;
-  if (IsAt(text, pos, '.') && !FindAbbreviation(word).empty()) return word;
+  if (everyday::IsAt(text, pos, '.') && !FindAbbreviation(word).empty()) return word;
   if (!MarkedAbbreviation(text, pos, word).empty()) return word;
   std::string spelled;
   for (const char c : word) spelled += SymbolName(c);
@@ -146,7 +145,7 @@ std::string NormalizeText(std::string_view input) {
   while (pos < text.size()) {
     if (ReadEverydayFormAt(text, pos, out)) continue;
     const char c = text[pos];
-    if (c == '-' && pos > 0 && text[pos - 1] == ' ' && IsAt(text, pos + 1, ' ')) {
+    if (c == '-' && pos > 0 && text[pos - 1] == ' ' && everyday::IsAt(text, pos + 1, ' ')) {
       out += ',';
       ++pos;
     } else if (c == '-' && pos + 1 < text.size() && IsDigit(text[pos + 1])) {
@@ -164,14 +163,14 @@ std::string NormalizeText(std::string_view input) {
       const std::string word = ReadWordAt(text, pos);
       const std::string raw(text.substr(start, pos - start));
       std::string expansion;
-      if (IsAt(text, pos, '.') && IsAt(text, pos + 1, ' ')) expansion = FindAbbreviation(word);
+      if (everyday::IsAt(text, pos, '.') && everyday::IsAt(text, pos + 1, ' ')) expansion = FindAbbreviation(word);
       const std::string marked = MarkedAbbreviation(text, pos, raw);
       if (!expansion.empty()) {
         out += expansion;
         ++pos;
       } else if (!marked.empty()) {
         out += marked;
-        if (!IsAt(text, pos + 1, ' ')) out += ' ';  // "nº5" is two words
+        if (!everyday::IsAt(text, pos + 1, ' ')) out += ' ';  // "nº5" is two words
         ++pos;
       } else {
         out += word;
@@ -195,7 +194,7 @@ std::string NormalizeText(std::string_view input) {
   return out;
 }
 
-const std::vector<Abbreviation>& Abbreviations() { return State().abbreviations; }
+const std::vector<Abbreviation>& Abbreviations() { return NormalisationData().abbreviations; }
 
 void TextNormalisationStartUp() { g_normalisation.Create(); }
 void TextNormalisationShutDown() { g_normalisation.Drop(); }

@@ -24,7 +24,7 @@ struct TranscriptionState {
 
 platform::ModuleState<TranscriptionState> g_transcription{"the phonetic transcription"};
 
-TranscriptionState& State() { return *g_transcription; }
+TranscriptionState& TranscriptionData() { return *g_transcription; }
 
 // Lines of "WORD=REPLACEMENT", optionally "|" and ignored text. A line
 // without "=", with an empty word or an empty replacement, or a file without
@@ -48,12 +48,12 @@ platform::Status LoadExceptions(std::span<const std::uint8_t> fileBytes) {
   if (loaded.empty()) return engine_files::Malformed();
   std::stable_sort(loaded.begin(), loaded.end(),
                    [](const EngineException& a, const EngineException& b) { return a.word < b.word; });
-  State().exceptions = std::move(loaded);
+  TranscriptionData().exceptions = std::move(loaded);
   return {};
 }
 
 const EngineException* FindException(std::string_view word) {
-  const auto& table = State().exceptions;
+  const auto& table = TranscriptionData().exceptions;
   const auto it = std::lower_bound(table.begin(), table.end(), word,
                                    [](const EngineException& e, std::string_view w) { return e.word < w; });
   return (it != table.end() && it->word == word) ? &*it : nullptr;
@@ -75,7 +75,7 @@ bool BeginsWithVowel(std::string_view phoneme) {
 }  // namespace
 
 platform::Status LoadTranscriptionData(std::string_view nrlPath, std::string_view exceptionPath) {
-  State().exceptions.clear();
+  TranscriptionData().exceptions.clear();
   if (platform::Status rules = LoadNrlRules(nrlPath); !rules) return rules;
   const auto bytes = engine_files::ReadFile(exceptionPath);
   if (!bytes) return engine_files::Unreadable(exceptionPath);
@@ -84,7 +84,7 @@ platform::Status LoadTranscriptionData(std::string_view nrlPath, std::string_vie
 
 platform::Status LoadTranscriptionData(std::span<const std::uint8_t> nrlBytes,
                                        std::span<const std::uint8_t> exceptionBytes) {
-  State().exceptions.clear();
+  TranscriptionData().exceptions.clear();
   if (platform::Status rules = LoadNrlRules(nrlBytes); !rules) return rules;
   return LoadExceptions(exceptionBytes);
 }
@@ -153,7 +153,7 @@ void LinkWords(std::vector<std::string>& lines) {
   }
 }
 
-const std::vector<EngineException>& EngineExceptions() { return State().exceptions; }
+const std::vector<EngineException>& EngineExceptions() { return TranscriptionData().exceptions; }
 
 void TranscriptionStartUp() { g_transcription.Create(); }
 void TranscriptionShutDown() { g_transcription.Drop(); }

@@ -26,7 +26,7 @@ struct LetterRulesState {
 
 platform::ModuleState<LetterRulesState> g_letterRules{"the letter-to-sound translator"};
 
-LetterRulesState& State() { return *g_letterRules; }
+LetterRulesState& LetterRulesData() { return *g_letterRules; }
 
 const std::vector<LetterRule>& EmptyRuleList() {
   static const std::vector<LetterRule> empty;
@@ -107,7 +107,7 @@ bool ByteLess(const std::string& a, const std::string& b) {
 }  // namespace
 
 bool LoadLetterRules(std::span<const std::uint8_t> fileBytes) {
-  LetterRulesState& s = State();
+  LetterRulesState& s = LetterRulesData();
   ClearRules(s);
   s.exceptions.clear();
   ForEachLine(fileBytes, [&s](std::string_view line) {
@@ -125,7 +125,7 @@ bool LoadLetterRules(std::span<const std::uint8_t> fileBytes) {
 }
 
 bool LoadLetterRules(std::string_view path) {
-  LetterRulesState& s = State();
+  LetterRulesState& s = LetterRulesData();
   ClearRules(s);
   s.exceptions.clear();
   const std::optional<std::vector<std::uint8_t>> bytes = platform::ReadWholeFile(path);
@@ -134,7 +134,7 @@ bool LoadLetterRules(std::string_view path) {
 }
 
 bool LoadWordExceptions(std::span<const std::uint8_t> fileBytes) {
-  LetterRulesState& s = State();
+  LetterRulesState& s = LetterRulesData();
   ForEachLine(fileBytes, [&s](std::string_view line) {
     if (s.exceptions.size() >= kMaxWordExceptions) return false;
     if (line.empty()) return true;
@@ -153,19 +153,19 @@ bool LoadWordExceptions(std::string_view path) {
   return LoadWordExceptions(std::span<const std::uint8_t>(*bytes));
 }
 
-void ReleaseLetterRules() { ClearRules(State()); }
+void ReleaseLetterRules() { ClearRules(LetterRulesData()); }
 
-std::size_t LetterRuleCount() { return State().ruleCount; }
+std::size_t LetterRuleCount() { return LetterRulesData().ruleCount; }
 
 const std::vector<LetterRule>& LetterRulesStartingWith(unsigned char first) {
   if (first < kFirstRuleChar || first > kLastRuleChar) return EmptyRuleList();
-  return State().rules[first - kFirstRuleChar];
+  return LetterRulesData().rules[first - kFirstRuleChar];
 }
 
-const std::vector<WordException>& WordExceptions() { return State().exceptions; }
+const std::vector<WordException>& WordExceptions() { return LetterRulesData().exceptions; }
 
 const std::string* FindWordException(std::string_view word) {
-  const std::vector<WordException>& table = State().exceptions;
+  const std::vector<WordException>& table = LetterRulesData().exceptions;
   const std::string key(word);
   auto it = std::lower_bound(table.begin(), table.end(), key,
                              [](const WordException& e, const std::string& k) { return ByteLess(e.word, k); });

@@ -12,7 +12,6 @@ namespace tts {
 
 namespace {
 
-using namespace letters;
 // The rules' letters are ASCII: accented letters keep their case.
 using platform::AsciiLower;
 using platform::AsciiUpper;
@@ -89,14 +88,14 @@ bool NextWord(std::string_view text, std::size_t& pos, Word& word) {
   word = Word{};
   const char first = AsciiLower(text[pos++]);
   word.text.push_back(first);
-  if (!IsLetter(first)) return true;
-  if (IsVowel(first)) ++word.vowels;
-  while (pos < text.size() && IsWordChar(text[pos])) {
+  if (!letters::IsLetter(first)) return true;
+  if (letters::IsVowel(first)) ++word.vowels;
+  while (pos < text.size() && letters::IsWordChar(text[pos])) {
     const char c = AsciiLower(text[pos++]);
     // Characters beyond the word buffer are read and dropped.
     if (word.text.size() >= kMaxWordLength) continue;
     word.text.push_back(c);
-    if (IsVowel(c)) ++word.vowels;
+    if (letters::IsVowel(c)) ++word.vowels;
     if (c == '\'' || c == '^' || c == '`' || c == '~') word.accented = true;
   }
   return true;
@@ -122,7 +121,7 @@ bool IsOneOf(char c, std::string_view set) { return c != '\0' && set.find(c) != 
 
 // "u" after "g" or "q" is part of the consonant (gue, qui): it does not
 // carry the stress.
-bool IsSilentU(const Word& w, int i) { return w.At(i) == 'u' && IsGOrQ(w.At(i - 1)); }
+bool IsSilentU(const Word& w, int i) { return w.At(i) == 'u' && letters::IsGOrQ(w.At(i - 1)); }
 
 // Marks the stressed vowel of an unaccented word by scanning it from its end.
 void MarkStressedVowel(Word& w) {
@@ -142,7 +141,7 @@ void MarkStressedVowel(Word& w) {
         else if (c == 's') state = 4;
         break;
       case 1:
-        if (IsLowerVowel(c)) stress = i;
+        if (letters::IsLowerVowel(c)) stress = i;
         break;
       case 2:
         if (IsOneOf(c, "ae")) state = 5;
@@ -150,7 +149,7 @@ void MarkStressedVowel(Word& w) {
         else if (c == 'o') stress = i;
         break;
       case 3:
-        stress = (IsConsonant(c) || IsSilentU(w, i)) ? i + 1 : i;
+        stress = (letters::IsConsonant(c) || IsSilentU(w, i)) ? i + 1 : i;
         break;
       case 4:
         if (IsOneOf(c, "aeo")) state = 5;
@@ -161,7 +160,7 @@ void MarkStressedVowel(Word& w) {
         // stress: passed over, so that "brigue", "destaquem" are stressed
         // on the vowel before it.
         if (IsOneOf(c, "aeo")) stress = i;
-        else if (IsSilentU(w, i) && IsFrontVowel(w.At(i + 1))) break;
+        else if (IsSilentU(w, i) && letters::IsFrontVowel(w.At(i + 1))) break;
         else if (IsOneOf(c, "iu")) state = 8;
         break;
       case 8: {
@@ -169,9 +168,9 @@ void MarkStressedVowel(Word& w) {
         // follows it (sa-in-do, ra-i-nha).
         const char two = w.At(i + 2);
         const char three = w.At(i + 3);
-        const bool closed = (IsOneOf(two, "lmnrz") && IsConsonant(three) && three != 'h') ||
+        const bool closed = (IsOneOf(two, "lmnrz") && letters::IsConsonant(three) && three != 'h') ||
                             (two == 'n' && three == 'h') || (two == 'r' && three == 'r');
-        stress = (IsConsonant(c) || IsSilentU(w, i) || closed) ? i + 1 : i;
+        stress = (letters::IsConsonant(c) || IsSilentU(w, i) || closed) ? i + 1 : i;
         break;
       }
       default:
@@ -185,12 +184,12 @@ bool IsSpelledWord(const Word& w) {
   if (w.text.empty()) return false;
   if (w.text[0] == '\x01') return true;
   for (char c : w.text) {
-    if (!IsConsonant(c) && !IsPunctuation(c)) return false;
+    if (!letters::IsConsonant(c) && !letters::IsPunctuation(c)) return false;
   }
   return true;
 }
 
-bool IsVowelOrAccent(char c) { return IsVowel(c) || IsAccentMark(c); }
+bool IsVowelOrAccent(char c) { return letters::IsVowel(c) || letters::IsAccentMark(c); }
 
 bool MatchesAt(const Word& w, int p, std::string_view match) {
   for (std::size_t k = 0; k < match.size(); ++k) {
@@ -217,14 +216,14 @@ bool RightContextHolds(const Word& w, int cursor, std::string_view right) {
         ++cursor;
         break;
       case '*':
-        if (!IsConsonant(c) || c == 'r' || c == 'l' || c == 'R' || c == 'L') return false;
+        if (!letters::IsConsonant(c) || c == 'r' || c == 'l' || c == 'R' || c == 'L') return false;
         break;
       case '+':
-        if (!IsFrontVowel(c)) return false;
-        cursor += IsAccentMark(w.At(cursor + 1)) ? 2 : 1;
+        if (!letters::IsFrontVowel(c)) return false;
+        cursor += letters::IsAccentMark(w.At(cursor + 1)) ? 2 : 1;
         break;
       case '[':
-        if (cursor <= n && !(IsConsonant(c) && c != 'h' && c != 'H')) return false;
+        if (cursor <= n && !(letters::IsConsonant(c) && c != 'h' && c != 'H')) return false;
         break;
       case '\\':
         if (c == 's') ++cursor;
@@ -251,9 +250,9 @@ bool LeftContextHolds(const Word& w, int cursor, std::string_view left) {
         if (w.Has(cursor)) return false;
         break;
       case ']':
-        if (IsBackVowel(c)) {
+        if (letters::IsBackVowel(c)) {
           cursor -= 1;
-        } else if (IsAccentMark(c) && IsBackVowel(w.At(cursor - 1))) {
+        } else if (letters::IsAccentMark(c) && letters::IsBackVowel(w.At(cursor - 1))) {
           cursor -= 2;
         } else {
           return false;
@@ -261,9 +260,9 @@ bool LeftContextHolds(const Word& w, int cursor, std::string_view left) {
         break;
       case '_':
         if (cursor < 1) break;
-        if (IsVowel(c)) {
+        if (letters::IsVowel(c)) {
           cursor -= 1;
-        } else if (IsAccentMark(c) && IsVowel(w.At(cursor - 1))) {
+        } else if (letters::IsAccentMark(c) && letters::IsVowel(w.At(cursor - 1))) {
           cursor -= 2;
         } else {
           return false;
@@ -300,9 +299,9 @@ void TranslateWord(const Word& w, std::string& out) {
         break;
       }
     }
-    if (IsUpperVowel(w.At(p))) {
+    if (letters::IsUpperVowel(w.At(p))) {
       for (char& o : piece) {
-        if (IsLowerVowel(o)) {
+        if (letters::IsLowerVowel(o)) {
           o = AsciiUpper(o);
           break;
         }
@@ -323,8 +322,8 @@ std::string PrepareTextForTranslation(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     const auto code = static_cast<unsigned char>(c);
-    const bool letterBefore = i > 0 && IsLetter(text[i - 1]);
-    const bool letterAfter = IsAt(text, i + 1, IsLetter);
+    const bool letterBefore = i > 0 && letters::IsLetter(text[i - 1]);
+    const bool letterAfter = IsAt(text, i + 1, letters::IsLetter);
     if (c == 'W' || c == 'w') {
       out += (letterBefore || letterAfter) ? 'u' : c;
     } else if (c == 'Y' || c == 'y') {

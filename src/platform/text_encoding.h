@@ -39,6 +39,7 @@ bool Utf8FitsCp1252(std::string_view utf8);
 //   letter answers of prompts and the letter rules' own letters);
 // - Cp1252: every letter of code page 1252 (A-Z, the accented letters
 //   À..Þ without ×, Š Œ Ž Ÿ) for the program's texts.
+constexpr bool AsciiIsDigit(char c) { return c >= '0' && c <= '9'; }
 constexpr char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 constexpr char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c; }
 constexpr std::uint8_t AsciiLower(std::uint8_t c) {

@@ -28,8 +28,6 @@ namespace {
 
 constexpr char kBlank = ' ';
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // Letters of the word movements: A-Z, a-z and every character from 128 up.
 bool IsWordLetter(char c) {
   const auto u = static_cast<unsigned char>(c);
@@ -181,9 +179,9 @@ class LineEdit {
     const int length = maxLength_;
     text_ += " @";
     if (At(cursor_) != kBlank) {
-      const bool digits = IsDigit(At(cursor_));
+      const bool digits = platform::AsciiIsDigit(At(cursor_));
       ++cursor_;
-      while (digits ? IsDigit(At(cursor_)) : IsWordLetter(At(cursor_))) ++cursor_;
+      while (digits ? platform::AsciiIsDigit(At(cursor_)) : IsWordLetter(At(cursor_))) ++cursor_;
     }
     if (At(cursor_) == kBlank) {
       while (At(cursor_) == kBlank) ++cursor_;
@@ -202,9 +200,9 @@ class LineEdit {
     auto at = [&](int pos) { return marked[static_cast<std::size_t>(pos - 1)]; };
     int pos = cursor_ + 2 - 1;
     while (pos > 1 && at(pos) == kBlank) --pos;
-    const bool digits = IsDigit(at(pos));
+    const bool digits = platform::AsciiIsDigit(at(pos));
     if (pos > 1) --pos;
-    while (pos > 1 && (digits ? IsDigit(at(pos)) : IsWordLetter(at(pos)))) --pos;
+    while (pos > 1 && (digits ? platform::AsciiIsDigit(at(pos)) : IsWordLetter(at(pos)))) --pos;
     // pos stands just before the word; its first character is pos + 1.
     const int first = pos + 1 - 2;
     if (first < 1) {
@@ -234,9 +232,9 @@ class LineEdit {
     if (c == 0) {
       PlayBeep();
       cursor_ = remembered;
-    } else if (IsDigit(static_cast<char>(c)) || c == '-') {
+    } else if (platform::AsciiIsDigit(static_cast<char>(c)) || c == '-') {
       const int start = cursor_++;
-      while (IsDigit(At(cursor_))) ++cursor_;
+      while (platform::AsciiIsDigit(At(cursor_))) ++cursor_;
       SpeakText(text_.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(cursor_ - start)));
     } else if ((c >= 'A' && c <= 'Z') || c >= 128) {
       const int start = cursor_;

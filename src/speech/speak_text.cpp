@@ -19,8 +19,6 @@ namespace {
 
 std::string& PhoneticText() { return State().phoneticText; }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // Said once when the platform voice's service goes away for the session.
 constexpr const char* kLostVoiceMessage =
     "A voz do sistema parou de responder: o texto segue com a voz do Tembrika.";
@@ -173,7 +171,7 @@ void SpeakText(std::string_view input) {
     if (text.Empty()) break;
     const char first = text.At(0);
     if (first >= '1' && first <= '9') {
-      SpeakNumberRun(text.TakeWhile([](char c) { return IsDigit(c) || c == '-'; }));
+      SpeakNumberRun(text.TakeWhile([](char c) { return platform::AsciiIsDigit(c) || c == '-'; }));
     } else if (IsLetterOrBlank(first)) {
       SpeakWordRun(text.TakeWhile(IsLetterOrBlank));
       if (text.At(0) == '-' && text.Size() > 1 && IsLetter(text.At(1))) text.Drop();
@@ -192,7 +190,7 @@ void SpeakText(std::string_view input) {
         const char n = text.Size() > 2 ? text.At(1) : ' ';
         if (n == ' ' || n == '-') {
           PunctuationPause(text.View());
-        } else if (IsDigit(n)) {
+        } else if (platform::AsciiIsDigit(n)) {
           PlayPrompt("_MENOS");
         } else {
           SpeakChar('-');

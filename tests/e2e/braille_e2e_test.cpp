@@ -12,7 +12,7 @@ namespace {
 
 using namespace simharness;
 
-const char* kClock = "2026-12-11T10:00:00.00";
+const char* kBrailleClock = "2026-12-11T10:00:00.00";
 
 // What the display shows ("<cells>|<cursor>", as logged) when the program
 // takes the key after the nth (from 1) delivery of token; with no key after
@@ -28,13 +28,6 @@ std::string ShownAfter(const std::vector<std::string>& log, const std::string& t
     if (line.substr(4) == token && ++seen == nth) passed = true;
   }
   return passed ? shown : "<no key " + token + ">";
-}
-
-// The comment of memory A as the events file holds it.
-std::string CommentOfA(const std::optional<std::string>& file) {
-  if (!file) return "<no events file>";
-  const std::vector<std::string> lines = FileLines(*file);
-  return lines.size() == 53 ? lines[2] : "<" + std::to_string(lines.size()) + " lines>";
 }
 
 const std::string k45 = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHI";
@@ -84,7 +77,7 @@ TEST_F(StopwatchE2E, WhatTheBrailleDisplayShows) {
     SCOPED_TRACE(c.what);
     simOptions_ = " --braille-cells " + std::to_string(c.cells);
     fs::remove(dir_ / "eventos.tpo");
-    const SimRun run = Run(c.keys, kClock);
+    const SimRun run = Run(c.keys, kBrailleClock);
     EXPECT_EQ(run.code, 0);
     if (c.after == "@start") {
       // Before the first key: the display as the program first waits.
@@ -120,7 +113,7 @@ TEST_F(StopwatchE2E, TheBrailleDisplaysKeysInTheCommentEditor) {
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove(dir_ / "eventos.tpo");
-    const SimRun run = Run(c.keys, kClock);
+    const SimRun run = Run(c.keys, kBrailleClock);
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(CommentOfA(EventsFile()), c.comment);
   }
@@ -130,7 +123,7 @@ TEST_F(StopwatchE2E, RoutingInReviewModeMovesTheReviewPosition) {
   // Review mode from the editor: Up to the "comente:" row, the routing key
   // over its fourth cell: the letter there is heard and shown under the cursor;
   // Right then reads the next one.
-  const SimRun run = Run("a \"uma casa\" Ctrl+Alt+F9 Up Route:4 Right Esc Enter F2", kClock);
+  const SimRun run = Run("a \"uma casa\" Ctrl+Alt+F9 Up Route:4 Right Esc Enter F2", kBrailleClock);
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(ShownAfter(run.log, "Route:4"), "comente:|4");
   EXPECT_EQ(ShownAfter(run.log, "Right"), "comente:|5");
@@ -144,7 +137,7 @@ TEST_F(StopwatchE2E, TheBrailleDisplaysKeysAtTheCommandPrompt) {
   // Routing and panning mean nothing to the command loop: no "Função
   // invalida", nothing queued; a character typed on the display is a command
   // like a key of the keyboard (F7 then the letter b files the duration).
-  const SimRun run = Run("Route:3 PanRight PanLeft F7 F7 Brl:b \"ok\" Enter F2", kClock);
+  const SimRun run = Run("Route:3 PanRight PanLeft F7 F7 Brl:b \"ok\" Enter F2", kBrailleClock);
   EXPECT_EQ(run.code, 0);
   const auto shortLog = Short(run.log);
   for (const std::string& entry : shortLog) EXPECT_EQ(entry.find("invalida"), std::string::npos) << entry;

@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using simharness::Quote;
 
-std::string ReadFile(const fs::path& path) { return simharness::ReadFile(path).value_or(""); }
+using simharness::ReadFileOrEmpty;
 
 struct Outcome {
   int code = -1;
@@ -51,8 +51,8 @@ class CommandLine : public simharness::StopwatchE2E {
     streams.errors = (dir_ / "err.txt").string();
     Outcome run;
     run.code = e2ecommand::Run(command, streams);
-    run.out = ReadFile(dir_ / "out.txt");
-    run.err = ReadFile(dir_ / "err.txt");
+    run.out = ReadFileOrEmpty(dir_ / "out.txt");
+    run.err = ReadFileOrEmpty(dir_ / "err.txt");
     return run;
   }
 };
@@ -102,7 +102,7 @@ TEST_F(CommandLine, TheSimulatorWritesItsLogAndScreenToTheStandardOutputAndReach
   EXPECT_FALSE(fs::exists(dir_ / "log.txt") || fs::exists(dir_ / "-"));
   ASSERT_TRUE(fs::exists(dir_ / "-x"));
   int lines = 0;
-  for (char c : ReadFile(dir_ / "-x")) lines += c == '\n';
+  for (char c : ReadFileOrEmpty(dir_ / "-x")) lines += c == '\n';
   EXPECT_EQ(lines, 53);
 }
 
@@ -115,7 +115,7 @@ TEST_F(CommandLine, TheSimulatorsOutputsAreNeverRemovedNorReplacedHalfWay) {
   const fs::path pipe = dir_ / "log.pipe";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   std::string streamed;
-  std::thread reader([&] { streamed = ReadFile(pipe); });
+  std::thread reader([&] { streamed = ReadFileOrEmpty(pipe); });
   std::ofstream(dir_ / "screen.txt") << "old screen";
   Outcome run = Start(TEMBRIKA_SIM, "--keys F2 --log " + Quote(pipe.string()) + " --screen screen.txt --wav all.wav");
   reader.join();
@@ -123,8 +123,8 @@ TEST_F(CommandLine, TheSimulatorsOutputsAreNeverRemovedNorReplacedHalfWay) {
   EXPECT_TRUE(fs::is_fifo(pipe));
   EXPECT_NE(streamed.find("key\tF2\n"), std::string::npos) << streamed;
   EXPECT_NE(streamed.find("exit\t0\n"), std::string::npos) << streamed;
-  EXPECT_NE(ReadFile(dir_ / "screen.txt").find("Eventos guardados"), std::string::npos);
-  EXPECT_EQ(ReadFile(dir_ / "all.wav").compare(0, 4, "RIFF"), 0);
+  EXPECT_NE(ReadFileOrEmpty(dir_ / "screen.txt").find("Eventos guardados"), std::string::npos);
+  EXPECT_EQ(ReadFileOrEmpty(dir_ / "all.wav").compare(0, 4, "RIFF"), 0);
 
   // A device node as every output (a null device of the test's own, made
   // where root may make one): written to, never removed nor replaced.

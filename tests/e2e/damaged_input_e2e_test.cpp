@@ -15,16 +15,6 @@ namespace {
 
 using namespace simharness;
 
-const std::string kClock = "2024-05-21T10:00:00.00";
-const char* const kEnd = "w:Fim do programa\\r\\n";
-
-// The old contents of an events file: A holds 1 min 12.40 s, "volta um".
-std::string OldEventsFile() {
-  std::string file = "0 1 124 5 20 14 3 9 57\r\n1 1 0 0 1 12 40 \r\nvolta um\r\n";
-  for (int k = 2; k <= 26; ++k) file += "0 0 0 0 0 0 0 \r\n\r\n";
-  return file;
-}
-
 class DamagedInputE2E : public StopwatchE2E {
  protected:
   fs::path Events() const { return dir_ / "eventos.tpo"; }
@@ -55,7 +45,7 @@ TEST_F(DamagedInputE2E, UnreadableEventsFileIsAnErrorAndStays) {
   std::ofstream(Events(), std::ios::binary) << OldEventsFile();
   fs::permissions(Events(), fs::perms::none);
   AsOrdinaryUser();
-  const SimRun run = Run("F7 +5s F7 F2", kClock);
+  const SimRun run = Run("F7 +5s F7 F2", kDayAfterOldEvents);
   EXPECT_EQ(run.code, 5);
   EXPECT_NE(run.errors.find("eventos.tpo: permiss\xC3\xA3o negada"), std::string::npos) << run.errors;
   const std::vector<std::string> log = Short(run.log);
@@ -74,7 +64,7 @@ TEST_F(DamagedInputE2E, UnreadableEventsFileIsAnErrorAndStays) {
 TEST_F(DamagedInputE2E, PipeInPlaceOfTheEventsFileDoesNotBlock) {
   ASSERT_EQ(::mkfifo(Events().c_str(), 0644), 0);
   runPrefix_ = "timeout 60 ";
-  const SimRun run = Run("F2", kClock);
+  const SimRun run = Run("F2", kDayAfterOldEvents);
   EXPECT_EQ(run.code, 5);
   EXPECT_NE(run.errors.find("n\xC3\xA3o \xC3\xA9 um arquivo comum"), std::string::npos) << run.errors;
   EXPECT_TRUE(fs::is_fifo(Events()));
@@ -89,7 +79,7 @@ TEST_F(DamagedInputE2E, ReadOnlyEventsFileIsNotRewritten) {
   AsOrdinaryUser();
   // Every save fails: F2 stays in the command loop, and Esc says what is
   // lost and ends with its own exit code.
-  const SimRun run = Run("F7 +5s F7 F2 Esc n", kClock);
+  const SimRun run = Run("F7 +5s F7 F2 Esc n", kDayAfterOldEvents);
   EXPECT_EQ(run.code, 4);
   const std::vector<std::string> log = Short(run.log);
   const std::string line = "w:Erro de grava\xC3\xA7\xC3\xA3o no eventos.tpo\\r\\n";
@@ -118,7 +108,7 @@ TEST_F(DamagedInputE2E, LinkedEventsFileAndKilledSaves) {
   for (const char* name : {".alvo.tpo.999999999.Ab12Cd", ".alvo.tpo.999999998.zzzzzz", ".alvo.tpo.bak"}) {
     std::ofstream(dir_ / "dados" / name) << "partial";
   }
-  const SimRun run = Run("F7 +90s F7 B \"volta\" Enter F2", kClock);
+  const SimRun run = Run("F7 +90s F7 B \"volta\" Enter F2", kDayAfterOldEvents);
   EXPECT_EQ(run.code, 0);
   EXPECT_TRUE(fs::is_symlink(Events()));
   const std::vector<std::string> lines = FileLines(*EventsFile());
@@ -141,7 +131,7 @@ TEST_F(DamagedInputE2E, DamagedStartHourRunsTheSequenceDialogue) {
   std::string file = OldEventsFile();
   file.replace(0, file.find('\r'), "1 1 124 5 18 65535 65535 65535 65535");
   std::ofstream(Events(), std::ios::binary) << file;
-  const SimRun run = Run("F7 n", kClock);
+  const SimRun run = Run("F7 n", kDayAfterOldEvents);
   EXPECT_EQ(run.code, 0);
   const std::vector<std::string> log = Short(run.log);
   EXPECT_TRUE(InOrder(log, {"w:Tempo", "p:tberrodh", "p:tbdesapa", kEnd}));
@@ -153,7 +143,7 @@ TEST_F(DamagedInputE2E, DamagedStartHourRunsTheSequenceDialogue) {
 // degree, quotes, dash, ellipsis, euro (and a no-break space as a blank).
 TEST_F(DamagedInputE2E, PastedSignsAreHeardAsWhatTheyAre) {
   const SimRun run = Run("F7 +5s F7 A \"1\xC2\xBA 20\xC2\xB0 \xE2\x80\x9C" "a\xE2\x80\x9D \xE2\x80\x94 \xE2\x82\xAC\xE2\x80\xA6\" Enter F4 F2",
-                         kClock);
+                         kDayAfterOldEvents);
   EXPECT_EQ(run.code, 0);
   std::vector<std::string> log = Short(run.log);
   const auto f4 = std::find(log.begin(), log.end(), "key:F4");
@@ -171,7 +161,7 @@ TEST_F(DamagedInputE2E, RunTimeErrorIsHeard) {
   std::string file = OldEventsFile();
   file.replace(file.find("40 "), 2, "4x");
   std::ofstream(Events(), std::ios::binary) << file;
-  const SimRun run = Run("Esc", kClock);
+  const SimRun run = Run("Esc", kDayAfterOldEvents);
   EXPECT_EQ(run.code, 106);
   const std::vector<std::string> log = Short(run.log);
   const auto report = std::find_if(log.begin(), log.end(),

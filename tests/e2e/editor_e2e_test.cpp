@@ -12,14 +12,7 @@ namespace {
 
 using namespace simharness;
 
-const char* kClock = "2026-12-11T10:00:00.00";
-
-// The comment of memory A as the events file holds it.
-std::string CommentOfA(const std::optional<std::string>& file) {
-  if (!file) return "<no events file>";
-  const std::vector<std::string> lines = FileLines(*file);
-  return lines.size() == 53 ? lines[2] : "<" + std::to_string(lines.size()) + " lines>";
-}
+const char* kEditorClock = "2026-12-11T10:00:00.00";
 
 // The recordings played ("p:" and the name), the tones as logged, and the
 // keys between them.
@@ -58,7 +51,7 @@ TEST_F(StopwatchE2E, ScreenReviewFromTheCommentEditor) {
   // File a duration under A, type a comment, review the screen: read the
   // line, search a word after going to the line start, hear the letter found,
   // go back to the editor and end the comment.
-  const SimRun run = Run("a \"uma casa azul\" Ctrl+Alt+F9 Space Home F5 \"casa\" Enter Right Esc Enter F2", kClock);
+  const SimRun run = Run("a \"uma casa azul\" Ctrl+Alt+F9 Space Home F5 \"casa\" Enter Right Esc Enter F2", kEditorClock);
   EXPECT_EQ(run.code, 0);
   const auto buffers = Buffers(run.log);
   EXPECT_TRUE(InOrder(buffers, {"key:Ctrl+Alt+F9", "beep", "key:Space", "speech", "speech", "speech", "click",
@@ -78,7 +71,7 @@ TEST_F(StopwatchE2E, ACommentTypedInBrailleChordsWithSigns) {
   const SimRun run = Run(
       "Ctrl+Alt+F11 Ctrl+Alt+F11 chord:f chord:jl chord:f chord:fsjk chord:f chord:_ chord:sjkl chord:f chord:fd "
       "Enter Ctrl+Alt+F12 F2",
-      kClock);
+      kEditorClock);
   EXPECT_EQ(run.code, 0);
   EXPECT_TRUE(InOrder(Sounds(run.log), {"key:Ctrl+Alt+F11", "tone\t800", "tone-stop", "tone\t1600", "tone-stop",
                                         "key:Ctrl+Alt+F11", "tone\t800", "tone-stop", "tone\t400", "tone-stop",
@@ -92,7 +85,7 @@ TEST_F(StopwatchE2E, ACommentTypedInBrailleChordsWithSigns) {
 TEST_F(StopwatchE2E, CtrlF4ChangesTheSpeedOfTheSpeech) {
   // The same comment read with Ctrl+F1 at the settings' speed (3), then at
   // speed 1 and at speed 5: slower speeds take longer.
-  const SimRun run = Run("a \"uma casa\" Ctrl+F1 Ctrl+F4 1 Ctrl+F1 Ctrl+F4 5 Ctrl+F1 Enter F2", kClock);
+  const SimRun run = Run("a \"uma casa\" Ctrl+F1 Ctrl+F4 1 Ctrl+F1 Ctrl+F4 5 Ctrl+F1 Enter F2", kEditorClock);
   EXPECT_EQ(run.code, 0);
   EXPECT_TRUE(InOrder(Sounds(run.log), {"key:Ctrl+F4", "p:_VELOC", "key:1", "p:_49", "key:Ctrl+F4", "p:_VELOC",
                                         "key:5", "p:_53"}));

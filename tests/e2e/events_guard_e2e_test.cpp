@@ -16,16 +16,7 @@ namespace {
 
 using namespace simharness;
 
-const std::string kClock = "2024-05-21T10:00:00.00";
-const char* const kEnd = "w:Fim do programa\\r\\n";
 const char* const kLost = "ser\xC3\xA1 perdido";
-
-// The old contents of an events file: A holds 1 min 12.40 s, "volta um".
-std::string OldEventsFile() {
-  std::string file = "0 1 124 5 20 14 3 9 57\r\n1 1 0 0 1 12 40 \r\nvolta um\r\n";
-  for (int k = 2; k <= 26; ++k) file += "0 0 0 0 0 0 0 \r\n\r\n";
-  return file;
-}
 
 bool Has(const std::vector<std::string>& log, const std::string& part) {
   return std::any_of(log.begin(), log.end(),
@@ -78,7 +69,7 @@ class EventsGuardE2E : public StopwatchE2E {
     std::string padding;
     for (int i = 0; i < 1000; ++i) padding += "F1 ";
     const std::string command = "cd " + Quote(dir_.string()) + " && exec " + e2ecommand::Program(TEMBRIKA_SIM) +
-                                " --keys " + Quote(padding + keys) + " --clock " + kClock +
+                                " --keys " + Quote(padding + keys) + " --clock " + kDayAfterOldEvents +
                                 " --log - --drive-c " + Quote(driveC_) + " 2>first-stderr.txt";
     first_ = ::popen(command.c_str(), "r");
     ASSERT_NE(first_, nullptr);
@@ -133,7 +124,7 @@ TEST_F(EventsGuardE2E, FailedSaveOnASmallDiskKeepsTheProgram) {
     std::vector<std::string> before;
     for (const auto& entry : fs::directory_iterator(mount_)) before.push_back(entry.path().filename().string());
 
-    const SimRun run = Run("F7 +5s F7 B \"nova\" Enter F2 Esc n", kClock, {"disco/eventos.tpo"});
+    const SimRun run = Run("F7 +5s F7 B \"nova\" Enter F2 Esc n", kDayAfterOldEvents, {"disco/eventos.tpo"});
     EXPECT_EQ(run.code, 4);
     const std::vector<std::string> log = Short(run.log);
     const std::size_t failed = Where(log, "Erro de grava\xC3\xA7\xC3\xA3o no ");
@@ -164,7 +155,7 @@ TEST_F(EventsGuardE2E, ReadOnlyFolderKeepsWhatWasFiled) {
   fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
   if (::geteuid() == 0) runPrefix_ = "setpriv --reuid=65534 --regid=65534 --clear-groups -- ";
-  const SimRun run = Run("F7 +5s F7 B \"nova\" Enter Esc n", kClock, {"fechada/eventos.tpo"});
+  const SimRun run = Run("F7 +5s F7 B \"nova\" Enter Esc n", kDayAfterOldEvents, {"fechada/eventos.tpo"});
   fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
   EXPECT_EQ(run.code, 4);
   const std::vector<std::string> log = Short(run.log);
@@ -178,7 +169,7 @@ TEST_F(EventsGuardE2E, ReadOnlyFolderKeepsWhatWasFiled) {
 // With every save done, Esc keeps its meaning and its exit code.
 TEST_F(EventsGuardE2E, EscAfterGoodSavesEndsWithZero) {
   std::ofstream(dir_ / "eventos.tpo", std::ios::binary) << OldEventsFile();
-  const SimRun run = Run("F7 +5s F7 B \"nova\" Enter Esc n", kClock);
+  const SimRun run = Run("F7 +5s F7 B \"nova\" Enter Esc n", kDayAfterOldEvents);
   EXPECT_EQ(run.code, 0);
   EXPECT_FALSE(Has(Short(run.log), kLost));
   EXPECT_TRUE(InOrder(Short(run.log), {"w:guardado\\r\\n", "key:Esc", kEnd}));
@@ -190,7 +181,7 @@ TEST_F(EventsGuardE2E, EscAfterGoodSavesEndsWithZero) {
 TEST_F(EventsGuardE2E, SecondWindowOnTheSameFileEndsWithoutWriting) {
   std::ofstream(dir_ / "eventos.tpo", std::ios::binary) << OldEventsFile();
   StartFirstWindow("F7 +5s F7 B \"aaa\" Enter F2");
-  const SimRun second = Run("F7 +5s F7 C \"bbb\" Enter F2", kClock);
+  const SimRun second = Run("F7 +5s F7 C \"bbb\" Enter F2", kDayAfterOldEvents);
   EXPECT_EQ(second.code, 3);
   const std::vector<std::string> log = Short(second.log);
   const std::string said = "Arquivo de eventos aberto em outra janela: eventos.tpo";
@@ -206,7 +197,7 @@ TEST_F(EventsGuardE2E, SecondWindowOnTheSameFileEndsWithoutWriting) {
   EXPECT_NE(saved.find("\r\naaa\r\n"), std::string::npos);
   EXPECT_EQ(saved.find("bbb"), std::string::npos);
   // Once the first window has ended, the file is free again.
-  EXPECT_EQ(Run("Esc n", kClock).code, 0);
+  EXPECT_EQ(Run("Esc n", kDayAfterOldEvents).code, 0);
 }
 
 // The file replaced on disk while the program runs (a copy restored): the
@@ -237,7 +228,7 @@ TEST_F(EventsGuardE2E, FileReplacedWhileRunningIsNotWrittenOver) {
 // argument still names the file in the working folder.
 TEST_F(EventsGuardE2E, EventsFileInTheUsersDataFolder) {
   const fs::path data = dir_ / "dados";
-  const std::string simulator = e2ecommand::Program(TEMBRIKA_SIM) + " --clock " + kClock + " --drive-c " +
+  const std::string simulator = e2ecommand::Program(TEMBRIKA_SIM) + " --clock " + kDayAfterOldEvents + " --drive-c " +
                                 Quote(driveC_) + " --keys " + Quote("F7 +5s F7 F2");
   const auto run = [&](const fs::path& folder, const std::string& prefix, const std::string& options) {
     e2ecommand::Streams streams;

@@ -165,5 +165,26 @@ inline std::vector<std::string> FileLines(const std::string& text) {
   return lines;
 }
 
+// A whole file, or "" when it cannot be read.
+inline std::string ReadFileOrEmpty(const fs::path& path) { return ReadFile(path).value_or(""); }
+
+// The log's entry of the program's closing words.
+inline const std::string kEnd = "w:Fim do programa\\r\\n";
+
+// The comment of memory A as the events file holds it.
+inline std::string CommentOfA(const std::optional<std::string>& file) {
+  if (!file) return "<no events file>";
+  const std::vector<std::string> lines = FileLines(*file);
+  return lines.size() == 53 ? lines[2] : "<" + std::to_string(lines.size()) + " lines>";
+}
+
+// The old contents of an events file: A holds 1 min 12.40 s, "volta um".
+inline std::string OldEventsFile() {
+  std::string file = "0 1 124 5 20 14 3 9 57\r\n1 1 0 0 1 12 40 \r\nvolta um\r\n";
+  for (int k = 2; k <= 26; ++k) file += "0 0 0 0 0 0 0 \r\n\r\n";
+  return file;
+}
+// The virtual clock's start for runs on the old events file: the next morning.
+inline const std::string kDayAfterOldEvents = "2024-05-21T10:00:00.00";
 
 }  // namespace simharness

@@ -14,11 +14,10 @@ namespace {
 
 using namespace simharness;
 
-const char* kClock = "2024-05-20T14:03:09.57";
-const std::string kEnd = "w:Fim do programa\\r\\n";
+const char* kStopwatchClock = "2024-05-20T14:03:09.57";
 
 TEST_F(StopwatchE2E, FirstStartGreetsAndEscEndsWithoutAQuestion) {
-  const SimRun run = Run("Esc", kClock);
+  const SimRun run = Run("Esc", kStopwatchClock);
   EXPECT_EQ(run.code, 0);
   const auto log = Short(run.log);
   EXPECT_TRUE(InOrder(log, {"p:tbtembri", "w:Sua opcao", "p:tbsuaopc", "key:Esc", kEnd, "p:tbfim", "exit"}));
@@ -33,7 +32,7 @@ TEST_F(StopwatchE2E, FirstStartGreetsAndEscEndsWithoutAQuestion) {
 }
 
 TEST_F(StopwatchE2E, TwoF7sWithTheClockMovedSpeakTheElapsedTime) {
-  const SimRun run = Run("@2024-05-20T14:03:09.57 F7 +1m @2024-05-20T14:04:39.57 F7 Esc", kClock);
+  const SimRun run = Run("@2024-05-20T14:03:09.57 F7 +1m @2024-05-20T14:04:39.57 F7 Esc", kStopwatchClock);
   EXPECT_EQ(run.code, 0);
   const auto log = Short(run.log);
   EXPECT_TRUE(InOrder(log, {"key:F7", "w:j\xC3\xA1... ", "p:tbja", "key:F7", "w:\\x00", "w:\\r\\n", "w:Tempo",
@@ -48,7 +47,7 @@ TEST_F(StopwatchE2E, TwoF7sWithTheClockMovedSpeakTheElapsedTime) {
 TEST_F(StopwatchE2E, FilingReadingBackAndASecondStartThatRestoresEverything) {
   // First run: an event of 1 min 12.40 s filed under B with a comment, read
   // back, its comment spoken with F4; then a new event left open with F2.
-  SimRun run = Run("@2024-05-20T14:03:09.57 F7 @2024-05-20T14:04:21.97 F7 B \"volta um\" Enter B F4 F1 F7 F2", kClock);
+  SimRun run = Run("@2024-05-20T14:03:09.57 F7 @2024-05-20T14:04:21.97 F7 B \"volta um\" Enter B F4 F1 F7 F2", kStopwatchClock);
   EXPECT_EQ(run.code, 0);
   auto log = Short(run.log);
   EXPECT_TRUE(InOrder(log, {"w:Tempo", "key:B", "w:comente:\\r\\n", "p:tbcoment", "key:Enter",
@@ -67,7 +66,7 @@ TEST_F(StopwatchE2E, FilingReadingBackAndASecondStartThatRestoresEverything) {
   EXPECT_EQ(lines[4], "volta um");
 
   // Second run: restored with the open event, which F7 ends at once.
-  run = Run("@2024-05-20T16:30:00.00 F7 C Enter A Esc Esc", kClock);
+  run = Run("@2024-05-20T16:30:00.00 F7 C Enter A Esc Esc", kStopwatchClock);
   log = Short(run.log);
   EXPECT_TRUE(InOrder(log, {"p:tbtembri", "w:Eventos recuperados\\r\\n", "p:tbevecar", "w:Evento aberto\\r\\n",
                             "p:tbeabert", "w:Sua opcao", "key:F7", "w:Tempo", "p:tbtempo", "buffer",
@@ -88,8 +87,8 @@ TEST_F(StopwatchE2E, DeleteClearAndSave) {
   Run("@2024-05-20T14:00:00.00 F7 @2024-05-20T14:00:01.00 F7 A Enter "
       "@2024-05-20T14:01:00.00 F7 @2024-05-20T14:01:02.00 F7 B Enter "
       "@2024-05-20T14:02:00.00 F7 @2024-05-20T14:02:03.00 F7 C Enter F2",
-      kClock);
-  SimRun run = Run("0 b 0 b 0 9 F2", kClock);
+      kStopwatchClock);
+  SimRun run = Run("0 b 0 b 0 9 F2", kStopwatchClock);
   auto log = Short(run.log);
   EXPECT_TRUE(InOrder(log, {"w:qual a memoria a apagar?\\r\\n", "p:tbzeraum", "key:b", "w:Sua opcao", "key:0",
                             "key:b", "w:nada\\r\\n", "p:tbnada", "key:9", "w:Tecla invalida\\r\\n", "p:tbtecinv",
@@ -100,7 +99,7 @@ TEST_F(StopwatchE2E, DeleteClearAndSave) {
   EXPECT_EQ(lines[3], "0 2 0 0 0 2 0 ") << "B free, its fields kept";
   EXPECT_EQ(lines[5], "1 2 0 0 0 3 0 ") << "C moved up to order 2";
 
-  run = Run("* s F2", kClock);
+  run = Run("* s F2", kStopwatchClock);
   EXPECT_TRUE(InOrder(Short(run.log), {"w:Deseja zerar eventos? - sim ou nao?\\r\\n", "p:tbzerato", "p:tbsimnao",
                                         "key:s", "w:Eventos guardados\\r\\n"}));
   lines = FileLines(*EventsFile());
@@ -110,19 +109,19 @@ TEST_F(StopwatchE2E, DeleteClearAndSave) {
 }
 
 TEST_F(StopwatchE2E, EscWithStoredEventsErasesTheFileOnYes) {
-  Run("F7 +1s F7 A Enter F2", kClock);
+  Run("F7 +1s F7 A Enter F2", kStopwatchClock);
   ASSERT_TRUE(EventsFile().has_value());
-  SimRun run = Run("Esc n", kClock);
+  SimRun run = Run("Esc n", kStopwatchClock);
   EXPECT_TRUE(InOrder(Short(run.log), {"p:tbapaeve", "key:n", kEnd}));
   EXPECT_TRUE(EventsFile().has_value());
-  run = Run("Esc S", kClock);
+  run = Run("Esc S", kStopwatchClock);
   EXPECT_EQ(run.code, 0);
   EXPECT_TRUE(InOrder(Short(run.log), {"p:tbapaeve", "key:S", kEnd}));
   EXPECT_FALSE(EventsFile().has_value());
 }
 
 TEST_F(StopwatchE2E, ClockMovedBackEndsThroughTheSequenceDialogue) {
-  Run("F7 F2", kClock);  // an event left open at 14:03:09.57
+  Run("F7 F2", kStopwatchClock);  // an event left open at 14:03:09.57
   const std::string open = *EventsFile();
   SimRun run = Run("F7 n", "2024-05-20T13:00:00.00");
   EXPECT_EQ(run.code, 0);
@@ -136,7 +135,7 @@ TEST_F(StopwatchE2E, ClockMovedBackEndsThroughTheSequenceDialogue) {
 }
 
 TEST_F(StopwatchE2E, CommentLeftWithEscIsEmpty) {
-  const SimRun run = Run("@2024-05-20T14:03:00.00 F7 @2024-05-20T14:03:05.00 F7 C \"abc\" Esc F4 F2", kClock);
+  const SimRun run = Run("@2024-05-20T14:03:00.00 F7 @2024-05-20T14:03:05.00 F7 C \"abc\" Esc F4 F2", kStopwatchClock);
   EXPECT_EQ(run.code, 0);
   const std::vector<std::string> lines = FileLines(*EventsFile());
   EXPECT_EQ(lines[5], "1 1 0 0 0 5 0 ");
@@ -145,30 +144,30 @@ TEST_F(StopwatchE2E, CommentLeftWithEscIsEmpty) {
 
 TEST_F(StopwatchE2E, UrgentKeysCutWhatIsPlaying) {
   // Esc arrives while the greeting plays: it is cut and the program ends.
-  const SimRun run = Run("!Esc", kClock);
+  const SimRun run = Run("!Esc", kStopwatchClock);
   EXPECT_EQ(run.code, 0);
   EXPECT_TRUE(InOrder(Short(run.log), {"p:tbtembri", "key:!Esc", "cut", kEnd}));
   // F1 cut in the middle of its help: the next key is read at once.
-  const SimRun help = Run("F1 !F2", kClock);
+  const SimRun help = Run("F1 !F2", kStopwatchClock);
   EXPECT_TRUE(InOrder(Short(help.log), {"key:F1", "p:tbaju1", "key:!F2", "cut", "w:Eventos guardados\\r\\n"}));
   EXPECT_EQ(Count(Short(help.log), "p:tbaju3"), 0);
 }
 
 TEST_F(StopwatchE2E, EventsFileNamedByTheFirstArgumentCutTo40) {
   const std::string name(50, 'n');
-  SimRun run = Run("F7 F2", kClock, {name, "ignored"});
+  SimRun run = Run("F7 F2", kStopwatchClock, {name, "ignored"});
   EXPECT_EQ(run.code, 0);
   EXPECT_TRUE(EventsFile(name.substr(0, 40)).has_value());
   EXPECT_FALSE(EventsFile(name).has_value());
   EXPECT_FALSE(EventsFile().has_value());
-  run = Run("F7 F2", kClock, {"corrida.tpo"});
+  run = Run("F7 F2", kStopwatchClock, {"corrida.tpo"});
   EXPECT_TRUE(EventsFile("corrida.tpo").has_value());
 }
 
 TEST_F(StopwatchE2E, MalformedEventsFileStopsWithError106) {
   const std::string bad = "0 1 124 5 20 14 3 9 57\r\n1 x 0 0 1 12 40 \r\n";
   std::ofstream(dir_ / "eventos.tpo", std::ios::binary) << bad;
-  const SimRun run = Run("Esc", kClock);
+  const SimRun run = Run("Esc", kStopwatchClock);
   EXPECT_EQ(run.code, 106);
   EXPECT_NE(run.errors.find("106"), std::string::npos) << run.errors;
   EXPECT_NE(run.errors.find("eventos.tpo"), std::string::npos) << run.errors;
@@ -183,7 +182,7 @@ TEST_F(StopwatchE2E, MalformedEventsFileStopsWithError106) {
 // A save that fails keeps the program and the open event; closing the window
 // then says that what was not saved is lost, and ends with exit code 4.
 TEST_F(StopwatchE2E, EventsFileThatCannotBeWrittenKeepsTheProgram) {
-  const SimRun run = Run("F7", kClock, {"sem\\pasta.tpo"});
+  const SimRun run = Run("F7", kStopwatchClock, {"sem\\pasta.tpo"});
   EXPECT_EQ(run.code, 4);
   const std::vector<std::string> log = Short(run.log);
   EXPECT_TRUE(InOrder(log, {"p:tbja", "w:Erro de grava\xC3\xA7\xC3\xA3o no sem\\\\pasta.tpo\\r\\n"}));

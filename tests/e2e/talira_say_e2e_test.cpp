@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "sim_harness.h"
 
 #ifndef _WIN32
 #include <sys/resource.h>
@@ -46,14 +47,7 @@ void ExpectPeakMemoryUnder(long limitKiB, const char* what) {
 }
 #endif
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return {};
-  std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
-  in.seekg(0);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return bytes;
-}
+using simharness::ReadFileOrEmpty;
 
 struct SayRun {
   int code = -1;
@@ -85,18 +79,18 @@ class TaliraSayTest : public ::testing::Test {
     streams.errors = err.string();
     SayRun run;
     run.code = e2ecommand::Run(command, streams);
-    std::istringstream lines(ReadFile(out));
+    std::istringstream lines(ReadFileOrEmpty(out));
     for (std::string line; std::getline(lines, line);) {
       if (!line.empty() && line.back() == '\r') line.pop_back();  // a Windows console's line ends
       run.out.push_back(line);
     }
-    run.errors = ReadFile(err);
+    run.errors = ReadFileOrEmpty(err);
     return run;
   }
 
   // Sample count of an 11025 Hz 8-bit mono WAV file; nullopt when it is not one.
   static std::optional<std::size_t> WavSamples(const fs::path& path) {
-    const std::string bytes = ReadFile(path);
+    const std::string bytes = ReadFileOrEmpty(path);
     if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) {
       return std::nullopt;
     }
@@ -142,7 +136,7 @@ TEST_F(TaliraSayTest, WavHoldsTheSpeech) {
     ASSERT_TRUE(samples[speed].has_value()) << speed;
     // Several seconds of speech, not silence.
     EXPECT_GT(*samples[speed], 11025u * 2) << speed;
-    const std::string bytes = ReadFile(wav);
+    const std::string bytes = ReadFileOrEmpty(wav);
     std::size_t loud = 0;
     for (std::size_t i = 44; i < bytes.size(); ++i) {
       const int v = static_cast<std::uint8_t>(bytes[i]);
@@ -158,7 +152,7 @@ TEST_F(TaliraSayTest, WavHoldsTheSpeech) {
   const fs::path piped = dir_ / "piped.wav";
   const SayRun run = Say("--speed 3 --wav " + Quote(piped.string()) + " -f -", (dir_ / "text.txt").string());
   ASSERT_EQ(run.code, 0) << run.errors;
-  EXPECT_EQ(ReadFile(piped), ReadFile(dir_ / "s3.wav"));
+  EXPECT_EQ(ReadFileOrEmpty(piped), ReadFileOrEmpty(dir_ / "s3.wav"));
 }
 
 // Each speed is a similar step faster than the one before (about 1.2 times), the
@@ -231,9 +225,9 @@ TEST_F(TaliraSayTest, WavHoldsThePausesAsSilence) {
   const fs::path paused = dir_ / "paused.wav";
   ASSERT_EQ(Say("--speed 3 --wav " + Quote(plain.string()) + " 'bom dia sim'").code, 0);
   ASSERT_EQ(Say("--speed 3 --wav " + Quote(paused.string()) + " 'bom dia. sim, sim'").code, 0);
-  const std::string withPauses = ReadFile(paused);
+  const std::string withPauses = ReadFileOrEmpty(paused);
   EXPECT_GE(LongestSilence(withPauses), 11025u * 300 / 1000);
-  EXPECT_LT(LongestSilence(ReadFile(plain)), 11025u * 200 / 1000);
+  EXPECT_LT(LongestSilence(ReadFileOrEmpty(plain)), 11025u * 200 / 1000);
   std::size_t commaLong = 0;  // the comma's pause is a second long run of silence
   std::size_t run = 0;
   for (std::size_t i = 44; i < withPauses.size(); ++i) {
@@ -257,7 +251,7 @@ TEST_F(TaliraSayTest, WavOntoAFolderIsRefused) {
     EXPECT_NE(run.errors.find("is a folder"), std::string::npos) << run.errors;
     EXPECT_TRUE(fs::is_directory(dir_ / folder));
   }
-  EXPECT_EQ(ReadFile(dir_ / "full" / "keep.txt"), "kept");
+  EXPECT_EQ(ReadFileOrEmpty(dir_ / "full" / "keep.txt"), "kept");
   // A file in a folder that does not exist cannot be written either.
   const SayRun run = Say("--wav " + Quote((dir_ / "nada" / "x.wav").string()) + " oi");
   EXPECT_EQ(run.code, 3);
@@ -272,7 +266,7 @@ TEST_F(TaliraSayTest, LongSpeechIsStreamedWholeInLittleMemory) {
   const fs::path drive = dir_ / "c";
   fs::create_directories(drive / "windows");
   e2ecommand::ShareFolder(fs::path(TEMBRIKA_SOURCE_DRIVE_C) / "quiral", drive / "quiral");
-  std::string settings = ReadFile(fs::path(TEMBRIKA_SOURCE_DRIVE_C) / "windows" / "TALIRA.INI");
+  std::string settings = ReadFileOrEmpty(fs::path(TEMBRIKA_SOURCE_DRIVE_C) / "windows" / "TALIRA.INI");
   const std::size_t at = settings.find("PAUSAPONTO3=");
   ASSERT_NE(at, std::string::npos);
   settings.replace(at, settings.find('\r', at) - at, "PAUSAPONTO3=3600000");
@@ -346,7 +340,7 @@ TEST_F(TaliraSayTest, PipeWithoutAReaderIsNotWaitedForForever) {
 TEST_F(TaliraSayTest, WavToTheStandardOutput) {
   const SayRun run = Say("--speed 3 --wav - 'bom dia'");
   EXPECT_EQ(run.code, 0) << run.errors;
-  const std::string bytes = ReadFile(dir_ / "out.txt");
+  const std::string bytes = ReadFileOrEmpty(dir_ / "out.txt");
   ASSERT_GT(bytes.size(), 44u + 1000);
   EXPECT_EQ(bytes.compare(0, 4, "RIFF"), 0);
   EXPECT_EQ(bytes.compare(36, 4, "data"), 0);
@@ -368,7 +362,7 @@ TEST_F(TaliraSayTest, FullDiskKeepsTheOldWav) {
   const SayRun run = Say("--speed 3 --wav " + Quote((disk / "fala.wav").string()) + " " + Quote(text));
   EXPECT_EQ(run.code, 3);
   EXPECT_NE(run.errors.find("disco cheio"), std::string::npos) << run.errors;
-  EXPECT_EQ(ReadFile(disk / "fala.wav"), old);
+  EXPECT_EQ(ReadFileOrEmpty(disk / "fala.wav"), old);
   std::size_t entries = 0;
   for (const auto& entry : fs::directory_iterator(disk)) entries += entry.is_regular_file() ? 1 : 0;
   EXPECT_EQ(entries, 1u) << "nothing left beside it";
@@ -385,7 +379,7 @@ TEST_F(TaliraSayTest, DamagedDiphoneIndexIsAStartError) {
   fs::create_directories(drive / "windows");
   fs::create_directories(drive / "difones");
   e2ecommand::ShareFolder(shipped / "quiral", drive / "quiral");
-  std::string settings = ReadFile(shipped / "windows" / "TALIRA.INI");
+  std::string settings = ReadFileOrEmpty(shipped / "windows" / "TALIRA.INI");
   const std::size_t at = settings.find("DIRDIFONES=");
   ASSERT_NE(at, std::string::npos);
   settings.replace(at, settings.find('\r', at) - at, "DIRDIFONES=c:\\difones\\");
@@ -393,7 +387,7 @@ TEST_F(TaliraSayTest, DamagedDiphoneIndexIsAStartError) {
   for (const char* name : {"regras.rgr", "portug.exc", "DIFONES3.DIF"}) {
     fs::copy_file(shipped / "quiral" / "som" / "difones" / name, drive / "difones" / name);
   }
-  const std::string index = ReadFile(shipped / "quiral" / "som" / "difones" / "DIFONES3.IND");
+  const std::string index = ReadFileOrEmpty(shipped / "quiral" / "som" / "difones" / "DIFONES3.IND");
   ASSERT_GT(index.size(), 30u);
   std::string pastTheEnd = index;
   pastTheEnd[pastTheEnd.size() - 1] = '\x7F';  // the last record's offset, far beyond the samples
@@ -488,7 +482,7 @@ TEST_F(TaliraSayTest, BuiltinEngineWritesItsOwnFormat) {
   const std::string text = "Bom dia, são catorze horas e trinta minutos.";
   SayRun run = Say("--engine builtin --wav " + Quote(wav.string()) + " " + Quote(text));
   ASSERT_EQ(run.code, 0) << run.errors;
-  const std::string bytes = ReadFile(wav);
+  const std::string bytes = ReadFileOrEmpty(wav);
   ASSERT_GT(bytes.size(), 44u);
   const auto u = [&bytes](std::size_t at, int n) {
     std::uint32_t v = 0;
@@ -502,7 +496,7 @@ TEST_F(TaliraSayTest, BuiltinEngineWritesItsOwnFormat) {
   EXPECT_GT(bytes.size() - 44, 2u * 16000);  // more than a second of speech
   const fs::path again = dir_ / "again.wav";
   ASSERT_EQ(Say("--engine builtin --wav " + Quote(again.string()) + " " + Quote(text)).code, 0);
-  EXPECT_EQ(ReadFile(again), bytes);
+  EXPECT_EQ(ReadFileOrEmpty(again), bytes);
 
   run = Say("--engine loud " + Quote(text));
   EXPECT_EQ(run.code, 2);
@@ -512,7 +506,7 @@ TEST_F(TaliraSayTest, BuiltinEngineWritesItsOwnFormat) {
                               " --engine builtin --wav " + Quote((dir_ / "x.wav").string()) + " ola 2>" +
                               Quote((dir_ / "err2.txt").string()) + "; test $? -eq 1";
   EXPECT_EQ(std::system(command.c_str()), 0);
-  EXPECT_NE(ReadFile(dir_ / "err2.txt").find("none.so"), std::string::npos);
+  EXPECT_NE(ReadFileOrEmpty(dir_ / "err2.txt").find("none.so"), std::string::npos);
 #endif
 }
 

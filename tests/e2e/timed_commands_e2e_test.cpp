@@ -15,8 +15,7 @@ namespace {
 
 using namespace simharness;
 
-const char* kClock = "2024-05-20T14:00:00.00";
-const std::string kEnd = "w:Fim do programa\\r\\n";
+const char* kTimedClock = "2024-05-20T14:00:00.00";
 const std::string kHa = "h\xC3\xA1";  // "há" in the log (UTF-8)
 
 // The entries of a log between the first one equal to `from` and the first
@@ -45,7 +44,7 @@ std::string ClockIn(const std::string& text) {
 class TimedCommandsE2E : public StopwatchE2E {
  protected:
   // Runs with "ANUNCIO" of the settings set to value.
-  SimRun RunAnnouncing(const std::string& value, const std::string& keys, const std::string& clock = kClock) {
+  SimRun RunAnnouncing(const std::string& value, const std::string& keys, const std::string& clock = kTimedClock) {
     driveC_ = DriveCWithSettings(dir_ / "drive_c", [&](std::string ini) {
                 const std::string key = "ANUNCIO=0";
                 ini.replace(ini.find(key), key.size(), "ANUNCIO=" + value);
@@ -62,7 +61,7 @@ TEST_F(TimedCommandsE2E, RunningTimeAtSeveralDurationsAndF7FilesTheWholeEvent) {
   const SimRun run = Run("F5 @2024-05-20T14:03:09.57 F7 @2024-05-20T14:03:09.57 F5 @2024-05-20T14:03:22.00 F5 "
                          "@2024-05-20T15:05:12.42 F5 @2024-05-21T14:03:09.56 F5 @2024-05-23T16:03:09.57 F5 "
                          "@2024-05-23T16:03:09.57 F7 A Enter F2",
-                         kClock);
+                         kTimedClock);
   EXPECT_EQ(run.code, 0);
   const auto log = Short(run.log);
   EXPECT_TRUE(InOrder(log, {"key:F5", "w:Nenhum evento aberto\\r\\n", "p:tbnenabe", "key:F7", "p:tbja"}));
@@ -84,7 +83,7 @@ TEST_F(TimedCommandsE2E, RunningTimeAtSeveralDurationsAndF7FilesTheWholeEvent) {
 }
 
 TEST_F(TimedCommandsE2E, HelpAndReadBackShowTheNewKeysAndTheTime) {
-  const SimRun run = Run("F1 @2024-05-20T14:00:00.00 F7 F1 @2024-05-20T14:01:12.40 F7 B Enter B F2", kClock);
+  const SimRun run = Run("F1 @2024-05-20T14:00:00.00 F7 F1 @2024-05-20T14:01:12.40 F7 B Enter B F2", kTimedClock);
   const auto log = Short(run.log);
   EXPECT_TRUE(InOrder(log, {"key:F1", "w:F5 (tempo do evento), F6 (alarme), F8 (anuncios)\\r\\n", "p:tbaju1",
                             "p:tbaju4", "p:tbaju5", "p:tbaju2", "p:tbaju3", "key:F7", "key:F1",
@@ -95,7 +94,7 @@ TEST_F(TimedCommandsE2E, HelpAndReadBackShowTheNewKeysAndTheTime) {
 }
 
 TEST_F(TimedCommandsE2E, AlarmRingsAtItsSecondRepeatsAndAKeyOnlySilencesIt) {
-  const SimRun run = Run("F6 \"1\" Enter +50s F5 +2m Esc F2", kClock);
+  const SimRun run = Run("F6 \"1\" Enter +50s F5 +2m Esc F2", kTimedClock);
   EXPECT_EQ(run.code, 0);
   const auto log = Short(run.log);
   const std::string set = Written(log, "Alarme marcado para daqui a 1 min 00,00 s (");
@@ -119,7 +118,7 @@ TEST_F(TimedCommandsE2E, AlarmRingsAtItsSecondRepeatsAndAKeyOnlySilencesIt) {
 
 TEST_F(TimedCommandsE2E, AlarmWaitsForAPromptToEnd) {
   // Due 5 s after it is set, while F1's help plays: it comes after the help.
-  const SimRun run = Run("F6 \"0:05\" Enter F1 x F2", kClock);
+  const SimRun run = Run("F6 \"0:05\" Enter F1 x F2", kTimedClock);
   const auto log = Short(run.log);
   EXPECT_TRUE(InOrder(log, {"key:F1", "p:tbaju1", "p:tbaju3", "w:Sua opcao", "p:tbsuaopc", "w:\\r\\n",
                             "tone", "tone-stop", "p:tbesgota", "key:x", "w:Alarme desligado\\r\\n", "key:F2"}));
@@ -127,7 +126,7 @@ TEST_F(TimedCommandsE2E, AlarmWaitsForAPromptToEnd) {
 }
 
 TEST_F(TimedCommandsE2E, AlarmCancelledOrKept) {
-  const SimRun run = Run("F6 \"2:30\" Enter +1m F6 n F6 s +5m F2", kClock);
+  const SimRun run = Run("F6 \"2:30\" Enter +1m F6 n F6 s +5m F2", kTimedClock);
   const auto log = Short(run.log);
   const std::string set = Written(log, "Alarme marcado para daqui a 2 min 30,00 s (\xC3\xA0s 14:02:3");
   const std::string left = Written(log, "Alarme: faltam 1 min 2");  // about 1 min 27 s
@@ -142,7 +141,7 @@ TEST_F(TimedCommandsE2E, AlarmCancelledOrKept) {
 }
 
 TEST_F(TimedCommandsE2E, AlarmKeptAcrossARestartAndOverdueAtStart) {
-  SimRun run = Run("F6 \"10\" Enter F2", kClock);
+  SimRun run = Run("F6 \"10\" Enter F2", kTimedClock);
   const std::string set = Written(Short(run.log), "Alarme marcado para daqui a 10 min 00,00 s (");
   ASSERT_TRUE(AlarmFileExists());
   const std::string file = *ReadFile(dir_ / "eventos.tpo.alarme");
@@ -174,7 +173,7 @@ TEST_F(TimedCommandsE2E, AlarmKeptAcrossARestartAndOverdueAtStart) {
 
 TEST_F(TimedCommandsE2E, DamagedAlarmFileIsSaidAndKept) {
   std::ofstream(dir_ / "eventos.tpo.alarme", std::ios::binary) << "124 5 20 xx\r\n";
-  const SimRun run = Run("F2", kClock);
+  const SimRun run = Run("F2", kTimedClock);
   EXPECT_EQ(run.code, 0);
   const std::string said = Written(Short(run.log), "Alarme ileg\xC3\xADvel no eventos.tpo.alarme");
   EXPECT_NE(said, "");
@@ -184,7 +183,7 @@ TEST_F(TimedCommandsE2E, DamagedAlarmFileIsSaidAndKept) {
 }
 
 TEST_F(TimedCommandsE2E, WrongAnswersAreSaidAndAskedAgainEscCancels) {
-  const SimRun run = Run("F6 \"abc\" Enter \"0\" Enter \"5:75\" Enter Enter \"99999\" Enter Esc F5 F2", kClock);
+  const SimRun run = Run("F6 \"abc\" Enter \"0\" Enter \"5:75\" Enter Enter \"99999\" Enter Esc F5 F2", kTimedClock);
   EXPECT_EQ(run.code, 0);
   const auto log = Short(run.log);
   EXPECT_EQ(Count(log, "w:Alarme em quantos minutos?\\r\\n"), 6);
@@ -198,7 +197,7 @@ TEST_F(TimedCommandsE2E, WrongAnswersAreSaidAndAskedAgainEscCancels) {
 TEST_F(TimedCommandsE2E, AlarmComesWhileACommentIsTypedAndInADialogue) {
   // The comment: typing goes on after the alarm, on a line below it; the key
   // that silenced it is not typed.
-  SimRun run = Run("F7 +1s F7 F6 \"1\" Enter A \"ab\" +2m z \"c\" Enter F4 F2", kClock);
+  SimRun run = Run("F7 +1s F7 F6 \"1\" Enter A \"ab\" +2m z \"c\" Enter F4 F2", kTimedClock);
   auto log = Short(run.log);
   EXPECT_TRUE(InOrder(log, {"key:b", "p:tbesgota", "key:z", "w:Alarme desligado\\r\\n", "key:c", "key:Enter",
                             "w:guardado\\r\\n", "key:F4", "w:abc"}));
@@ -210,7 +209,7 @@ TEST_F(TimedCommandsE2E, AlarmComesWhileACommentIsTypedAndInADialogue) {
   EXPECT_TRUE(fieldBelow) << "the field moved below the alarm's lines";
 
   // A question: the alarm rings, the key silences it, the answer is the next key.
-  run = Run("F7 +1s F7 A Enter F6 \"1\" Enter * +2m x n F2", kClock);
+  run = Run("F7 +1s F7 A Enter F6 \"1\" Enter * +2m x n F2", kTimedClock);
   log = Short(run.log);
   EXPECT_TRUE(InOrder(log, {"p:tbzerato", "p:tbsimnao", "p:tbesgota", "key:x", "w:Alarme desligado\\r\\n", "key:n",
                             "w:Sua opcao", "key:F2"}));
@@ -232,7 +231,7 @@ TEST_F(TimedCommandsE2E, AnnouncementNeverCutsAPromptNorComesInADialogue) {
   // An event left open, found again at start: the one-minute mark passes
   // while F1's help plays, then the three- and four-minute marks while "*"
   // asks its question.
-  Run("F7 F2", kClock);
+  Run("F7 F2", kTimedClock);
   const SimRun run = RunAnnouncing("1", "F1 +1m * +90s n +10s F2", "2024-05-20T14:00:50.00");
   const auto log = Short(run.log);
   const std::string open = "w:Evento aberto " + kHa + " ";

@@ -26,18 +26,7 @@ build=${1:-build-win}
 linux_build=${2:-build}
 per_test_limit=${TEMBRIKA_WINE_TEST_LIMIT:-900}   # seconds for one test executable
 
-if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null || ! command -v wine >/dev/null ||
-   ! command -v wineserver >/dev/null; then
-  echo "run_wine_tests: mingw-w64 (posix threads) or wine is not installed: skipped"
-  exit 77
-fi
-
-launcher=()
-if command -v ccache >/dev/null; then
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-fi
-cmake -S . -B "$build" -G Ninja --toolchain tools/cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEMBRIKA_BENCH=OFF -DTEMBRIKA_DEV_TOOLS=OFF "${launcher[@]}" >/dev/null
+tests/windows/configure_windows_build.sh "$build"  # 77: no mingw-w64 or wine
 build=$(cd "$build" && pwd)
 export WINEARCH=win64
 export WINEDEBUG=-all

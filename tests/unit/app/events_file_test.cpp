@@ -28,7 +28,8 @@ app::EventLog ExampleLog() {
   return log;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
+// The lines of a text whose every line ends with CR LF.
+std::vector<std::string> CrLfLines(const std::string& text) {
   std::vector<std::string> lines;
   std::size_t at = 0;
   while (at < text.size()) {
@@ -51,7 +52,7 @@ std::string ReadText(const std::filesystem::path& path) {
 const std::string kFreeMemoryLine = "0 0 0 0 0 0 0 ";
 
 TEST(EventsFileFormat, ExampleLayout) {
-  const std::vector<std::string> lines = Lines(app::FormatEventsFile(ExampleLog()));
+  const std::vector<std::string> lines = CrLfLines(app::FormatEventsFile(ExampleLog()));
   ASSERT_EQ(lines.size(), 53u);
   EXPECT_EQ(lines[0], "0 2 124 5 20 14 3 9 57");
   EXPECT_EQ(lines[1], "1 1 0 0 1 12 40 ");
@@ -400,7 +401,7 @@ TEST_F(EventsFileTest, FilingAsksForACommentSavesAndConfirms) {
   EXPECT_TRUE(app::Events().durationFiled);
   EXPECT_EQ(app::Events().currentMemory, 1) << "the save sets it back to 1";
   EXPECT_TRUE(apptest::InOrder(Heard(), {"w:comente:\\r\\n", "p:tbcoment", "w:guardado\\r\\n", "p:tbguarda"}));
-  const std::vector<std::string> lines = Lines(*ReadEventsFile());
+  const std::vector<std::string> lines = CrLfLines(*ReadEventsFile());
   EXPECT_EQ(lines[0], "0 1 0 0 0 0 0 0 0");
   EXPECT_EQ(lines[5], "1 1 0 1 5 0 3 ");
   EXPECT_EQ(lines[6], "volta r\xE1pida dem");
@@ -420,7 +421,7 @@ TEST_F(EventsFileTest, CommentLeftWithEscIsEmpty) {
   app::StoreLastDuration();
   EXPECT_EQ(app::Events().log.memories[1].used, 1);
   EXPECT_EQ(app::Events().log.memories[1].comment, "");
-  EXPECT_EQ(Lines(*ReadEventsFile())[4], "");
+  EXPECT_EQ(CrLfLines(*ReadEventsFile())[4], "");
 }
 
 TEST_F(EventsFileTest, SpeakCommentSaysNadaForFreeOrEmpty) {

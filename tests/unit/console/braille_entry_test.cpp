@@ -11,13 +11,6 @@ namespace {
 
 using platform::Message;
 
-Message Msg(std::uint32_t id, std::uintptr_t a) {
-  Message m;
-  m.id = id;
-  m.a = a;
-  return m;
-}
-
 class BrailleEntryTest : public HeadlessConsoleTest {
  protected:
   void StartMode(int mode) {

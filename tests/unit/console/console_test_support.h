@@ -23,6 +23,15 @@
 
 namespace console_test {
 
+// A message of the platform's queue with its two arguments.
+inline platform::Message Msg(std::uint32_t id, std::uintptr_t a = 0, std::uintptr_t b = 0) {
+  platform::Message m;
+  m.id = id;
+  m.a = a;
+  m.b = b;
+  return m;
+}
+
 // A temporary folder used as drive C, removed at the end of the test.
 class TempDriveC {
  public:

@@ -12,14 +12,6 @@ namespace {
 using console::detail::Window;
 using platform::Message;
 
-Message Msg(std::uint32_t id, std::uintptr_t a = 0, std::uintptr_t b = 0) {
-  Message m;
-  m.id = id;
-  m.a = a;
-  m.b = b;
-  return m;
-}
-
 class ConsoleWindowTest : public RecordingConsoleTest {};
 
 TEST_F(ConsoleWindowTest, WindowSizeAndSizeLimitsFollowTheFontAndFrame) {

@@ -10,13 +10,6 @@ namespace {
 
 using platform::Message;
 
-Message Msg(std::uint32_t id, std::uintptr_t a = 0) {
-  Message m;
-  m.id = id;
-  m.a = a;
-  return m;
-}
-
 class KeyboardTest : public HeadlessConsoleTest {};
 
 struct KeyCase {

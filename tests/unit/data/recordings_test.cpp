@@ -20,19 +20,20 @@
 #include <string>
 #include <tuple>
 #include <vector>
+#include "test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kDriveC = TEMBRIKA_SOURCE_DRIVE_C;
+using testsupport::kDriveC;
 const fs::path kManifest = kDriveC / ".." / ".." / "tools" / "recordings" / "manifest.tsv";
 constexpr const char* kLetters = "quiral/som/letras/";
 constexpr const char* kPrompts = "quiral/som/tembrika/";
 constexpr std::uint32_t kRate = 11025;
 constexpr std::size_t kHeaderSize = 44;
 // A sample further than this from the midpoint 128 is sound, not quantisation noise.
-constexpr int kAudible = 16;
+constexpr int kAudibleRecording = 16;
 // Pieces are joined back to back: at most this much quiet at either end.
 constexpr double kMaxEdgeQuietSeconds = 0.015;
 
@@ -68,13 +69,14 @@ std::optional<std::vector<std::uint8_t>> ReadBytes(const fs::path& path) {
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-std::optional<std::uint32_t> Le32(std::span<const std::uint8_t> b, std::size_t at) {
+// Little-endian fields at byte `at`, or nothing past the end of a short file.
+std::optional<std::uint32_t> Le32Within(std::span<const std::uint8_t> b, std::size_t at) {
   if (at + 4 > b.size()) return std::nullopt;
   return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
          static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
 }
 
-std::optional<std::uint16_t> Le16(std::span<const std::uint8_t> b, std::size_t at) {
+std::optional<std::uint16_t> Le16Within(std::span<const std::uint8_t> b, std::size_t at) {
   if (at + 2 > b.size()) return std::nullopt;
   return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
 }
@@ -94,15 +96,15 @@ std::string HeaderFault(std::span<const std::uint8_t> b) {
   if (!TagAt(b, 0, "RIFF") || !TagAt(b, 8, "WAVE") || !TagAt(b, 12, "fmt ") || !TagAt(b, 36, "data"))
     return "chunk tags not RIFF/WAVE/fmt /data at 0/8/12/36";
   const auto size = static_cast<std::uint32_t>(b.size());
-  if (Le32(b, 4) != size - 8) return "RIFF length is not the file size minus 8";
-  if (Le32(b, 16) != 16u) return "fmt chunk is not 16 bytes";
-  if (Le16(b, 20) != 1u) return "not PCM";
-  if (Le16(b, 22) != 1u) return "not mono";
-  if (Le32(b, 24) != kRate) return "sample rate is not 11025";
-  if (Le32(b, 28) != kRate) return "bytes per second is not 11025";
-  if (Le16(b, 32) != 1u) return "block alignment is not 1";
-  if (Le16(b, 34) != 8u) return "not 8 bits per sample";
-  if (Le32(b, 40) != size - kHeaderSize) return "data length is not the rest of the file";
+  if (Le32Within(b, 4) != size - 8) return "RIFF length is not the file size minus 8";
+  if (Le32Within(b, 16) != 16u) return "fmt chunk is not 16 bytes";
+  if (Le16Within(b, 20) != 1u) return "not PCM";
+  if (Le16Within(b, 22) != 1u) return "not mono";
+  if (Le32Within(b, 24) != kRate) return "sample rate is not 11025";
+  if (Le32Within(b, 28) != kRate) return "bytes per second is not 11025";
+  if (Le16Within(b, 32) != 1u) return "block alignment is not 1";
+  if (Le16Within(b, 34) != 8u) return "not 8 bits per sample";
+  if (Le32Within(b, 40) != size - kHeaderSize) return "data length is not the rest of the file";
   return {};
 }
 
@@ -212,7 +214,7 @@ TEST(Recordings, EveryFileIsCanonicalAudibleAndTrimmed) {
         last = i;
       }
     }
-    EXPECT_GT(loudest, kAudible) << "silent";
+    EXPECT_GT(loudest, kAudibleRecording) << "silent";
     ASSERT_LT(first, samples.size());
     EXPECT_LE(static_cast<double>(first) / kRate, kMaxEdgeQuietSeconds) << "leading silence";
     EXPECT_LE(static_cast<double>(samples.size() - 1 - last) / kRate, kMaxEdgeQuietSeconds)

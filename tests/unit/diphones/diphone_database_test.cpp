@@ -27,12 +27,16 @@
 #include "letter_to_sound/letter_to_sound.h"
 #include "platform/text_encoding.h"
 #include "started_modules.h"
+#include "test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kDriveC = TEMBRIKA_SOURCE_DRIVE_C;
+using testsupport::kDriveC;
+using testsupport::Le16;
+using testsupport::Le32;
+using testsupport::ReadFileBytes;
 const fs::path kFolder = kDriveC / "quiral" / "som" / "difones";
 const fs::path kKeyList = kDriveC / ".." / ".." / "tools" / "diphones" / "keys.txt";
 const fs::path kWordList = fs::path(TEMBRIKA_TEST_DATA) / "words" / "brazilian_sample.txt";
@@ -44,22 +48,7 @@ constexpr std::size_t kMaxName = 8;
 constexpr std::size_t kMaxKey = 12;
 // Bursts and fricatives are quiet; a unit whose samples never stray further than this
 // from 128 is silence in 8 bits.
-constexpr int kAudible = 6;
-
-std::vector<std::uint8_t> ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::uint16_t Le16(std::span<const std::uint8_t> b, std::size_t at) {
-  return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
-}
-
-std::uint32_t Le32(std::span<const std::uint8_t> b, std::size_t at) {
-  return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
-         (static_cast<std::uint32_t>(b[at + 2]) << 16) |
-         (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
+constexpr int kAudibleDiphone = 6;
 
 struct Record {
   std::string name;
@@ -98,8 +87,8 @@ struct Database {
 Database Load(const std::string& name) {
   Database db;
   db.name = name;
-  db.index_bytes = ReadFile(kFolder / (name + ".IND"));
-  db.samples = ReadFile(kFolder / (name + ".DIF"));
+  db.index_bytes = ReadFileBytes(kFolder / (name + ".IND"));
+  db.samples = ReadFileBytes(kFolder / (name + ".DIF"));
   const std::span<const std::uint8_t> bytes(db.index_bytes);
   for (std::size_t at = 0; at + kRecordSize <= bytes.size(); at += kRecordSize) {
     Record r;
@@ -191,7 +180,7 @@ std::vector<std::string> Tokens(std::string_view text) {
 }
 
 // SpeakPhoneticWord: the pieces a token is played as, in order.
-void Pieces(const std::string& w, std::vector<std::string>& out) {
+void PlayedPieces(const std::string& w, std::vector<std::string>& out) {
   const std::size_t n = w.size();
   if (n == 0) return;
   if (n == 1) {
@@ -200,25 +189,25 @@ void Pieces(const std::string& w, std::vector<std::string>& out) {
              w.compare(0, 2, "nh") != 0 && w.compare(0, 2, "rr") != 0 &&
              w.compare(0, 2, "ks") != 0 && w.compare(0, 3, "tch") != 0) {
     out.push_back(w.substr(0, 1));
-    Pieces(w.substr(1), out);
+    PlayedPieces(w.substr(1), out);
   } else if (n > 2 && EndsWith(w, "rr")) {
-    Pieces(w.substr(0, n - 2), out);
+    PlayedPieces(w.substr(0, n - 2), out);
     out.push_back("rr");
   } else if (n > 2 && IsConsonant(w[n - 1])) {
-    Pieces(w.substr(0, n - 1), out);
-    Pieces(w.substr(n - 1), out);
+    PlayedPieces(w.substr(0, n - 1), out);
+    PlayedPieces(w.substr(n - 1), out);
   } else if (IsGlide(w[n - 1]) && IsVowel(w[n - 2]) && n > 2) {
-    Pieces(w.substr(0, n - 1), out);
+    PlayedPieces(w.substr(0, n - 1), out);
     out.push_back(w.substr(n - 2));
   } else if (IsGlide(w[n - 1]) && (w[n - 2] == '^' || w[n - 2] == '~')) {
     if (n > 3) {
-      Pieces(w[n - 2] == '~' ? w.substr(0, n - 2) + "^" : w.substr(0, n - 1), out);
+      PlayedPieces(w[n - 2] == '~' ? w.substr(0, n - 2) + "^" : w.substr(0, n - 1), out);
       out.push_back({w[n - 3], w[n - 1], w[n - 2]});
     } else if (n == 3) {
       out.push_back({w[0], w[2], w[1]});
     }
   } else if (w != "_s" && w[n - 1] == 's') {
-    Pieces(w.substr(0, n - 1), out);
+    PlayedPieces(w.substr(0, n - 1), out);
     out.push_back("s");
   } else {
     out.push_back(w);
@@ -246,8 +235,8 @@ void PieceKeys(std::string p, std::set<std::string>& keys) {
 std::set<std::string> KeysOfTexts(const std::vector<std::string>& texts) {
   std::set<std::string> keys;
   started_modules::Start(app::Module::kLetterToSound);
-  const std::vector<std::uint8_t> rules = ReadFile(kFolder / "regras.rgr");
-  const std::vector<std::uint8_t> exceptions = ReadFile(kFolder / "portug.exc");
+  const std::vector<std::uint8_t> rules = ReadFileBytes(kFolder / "regras.rgr");
+  const std::vector<std::uint8_t> exceptions = ReadFileBytes(kFolder / "portug.exc");
   if (!tts::LoadLetterRules(rules) || !tts::LoadWordExceptions(exceptions)) {
     ADD_FAILURE() << "the shipped regras.rgr or portug.exc did not load";
     return keys;
@@ -256,7 +245,7 @@ std::set<std::string> KeysOfTexts(const std::vector<std::string>& texts) {
   for (const std::string& text : texts) {
     for (const std::string& token : Tokens(tts::TranslateToPhonetic(text))) {
       pieces.clear();
-      Pieces(token, pieces);
+      PlayedPieces(token, pieces);
       for (const std::string& piece : pieces) PieceKeys(piece, keys);
     }
   }
@@ -325,7 +314,7 @@ TEST(DiphoneDatabase, EveryUnitIsAudible) {
       if (std::uint64_t{r.offset} + r.length > db.samples.size()) continue;  // reported above
       const auto first = db.samples.begin() + r.offset;
       const auto [low, high] = std::minmax_element(first, first + r.length);
-      EXPECT_GT(std::max(128 - *low, *high - 128), kAudible) << r.name << " is silent";
+      EXPECT_GT(std::max(128 - *low, *high - 128), kAudibleDiphone) << r.name << " is silent";
     }
   }
 }
@@ -418,7 +407,7 @@ TEST(DiphoneDatabase, TheVoiceSpeaksAtThePitchOfTheRecordedPrompts) {
   // The prompts and numbers heard around the synthesized words: their median pitch.
   std::vector<double> prompts;
   for (const auto& entry : fs::directory_iterator(kDriveC / "quiral" / "som" / "tembrika")) {
-    const std::vector<std::uint8_t> wav = ReadFile(entry.path());
+    const std::vector<std::uint8_t> wav = ReadFileBytes(entry.path());
     if (wav.size() > 44) FramePitches(std::span<const std::uint8_t>(wav).subspan(44), prompts);
   }
   ASSERT_GT(prompts.size(), 200u);

@@ -28,7 +28,7 @@ std::string ReadAll(const fs::path& path) {
   return text.str();
 }
 
-std::size_t Entries(const fs::path& folder) {
+std::size_t EntryCount(const fs::path& folder) {
   std::size_t count = 0;
   for (const auto& entry : fs::directory_iterator(folder)) {
     (void)entry;
@@ -62,7 +62,7 @@ TEST_F(OutputFileTest, PlainFileIsReplacedOnlyWhenWhole) {
     EXPECT_EQ(ReadAll(target), "old");
   }
   EXPECT_EQ(ReadAll(target), "old");
-  EXPECT_EQ(Entries(root_), 1u);
+  EXPECT_EQ(EntryCount(root_), 1u);
   std::optional<platform::OutputFile> out = platform::OutputFile::Open(target.string(), error);
   ASSERT_TRUE(out.has_value());
   out->Write(std::string_view("new, whole"));
@@ -72,7 +72,7 @@ TEST_F(OutputFileTest, PlainFileIsReplacedOnlyWhenWhole) {
   EXPECT_EQ(fs::status(target).permissions() & fs::perms::mask,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 #endif
-  EXPECT_EQ(Entries(root_), 1u);
+  EXPECT_EQ(EntryCount(root_), 1u);
 }
 
 TEST_F(OutputFileTest, FolderAndMissingFolderAreRefused) {

@@ -1,17 +1,14 @@
 // Profile files and the registry file, read with the rules of profile files.
 #include "platform/profile_files.h"
 #include "platform_fixture.h"
+#include "test_support.h"
 
 namespace platform {
 namespace {
 
-using ProfileTest = DriveCFixture;
+using testsupport::LiteralBytes;
 
-// A literal with its NUL bytes.
-template <std::size_t N>
-std::string Bytes(const char (&literal)[N]) {
-  return std::string(literal, N - 1);
-}
+using ProfileTest = DriveCFixture;
 
 struct ProfileCase {
   const char* name;
@@ -43,12 +40,12 @@ TEST_F(ProfileTest, ValuesFollowTheRulesOfProfileFiles) {
       {"CR only lines", "[V]\rK=1\r", "V", "K", "1"},
       {"UTF-8 file", "\xEF\xBB\xBF[V]\nK=Fun\xC3\xA7\xC3\xA3o \xE2\x82\xAC \xE4\xB8\x80\n", "V", "K",
        "Fun\xE7\xE3o \x80 ?"},
-      {"UTF-16 file", Bytes("\xFF\xFE[\0V\0]\0\n\0K\0=\0\xE7\0\xAC\x20\x3D\xD8\x00\xDE\n\0"), "V", "K",
+      {"UTF-16 file", LiteralBytes("\xFF\xFE[\0V\0]\0\n\0K\0=\0\xE7\0\xAC\x20\x3D\xD8\x00\xDE\n\0"), "V", "K",
        "\xE7\x80?"},
-      {"UTF-16 big-endian file", Bytes("\xFE\xFF\0[\0V\0]\0\n\0K\0=\0\xE7"), "V", "K", "\xE7"},
-      {"odd UTF-16 tail", Bytes("\xFF\xFE[\0V\0]\0\n\0K\0=\0a\0b"), "V", "K", "a"},
+      {"UTF-16 big-endian file", LiteralBytes("\xFE\xFF\0[\0V\0]\0\n\0K\0=\0\xE7"), "V", "K", "\xE7"},
+      {"odd UTF-16 tail", LiteralBytes("\xFF\xFE[\0V\0]\0\n\0K\0=\0a\0b"), "V", "K", "a"},
       {"empty file", "", "V", "K", "def"},
-      {"binary", Bytes("\x00\xFF[V\x00]\n\x01K=\x02\n[V]\nK=1\n\x00"), "V", "K", "1"},
+      {"binary", LiteralBytes("\x00\xFF[V\x00]\n\x01K=\x02\n[V]\nK=1\n\x00"), "V", "K", "1"},
       {"unclosed section", "[V\nK=1\n", "V", "K", "1"},
       {"long line", "[V]\nK=" + std::string(100000, 'x') + "\nL=2\n", "V", "L", "2"},
   };

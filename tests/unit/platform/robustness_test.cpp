@@ -10,7 +10,7 @@ namespace platform {
 namespace {
 
 // Bytes drawn from the characters the readers treat specially, plus any byte.
-std::string RandomText(std::mt19937& random, std::size_t maxLength) {
+std::string RandomReaderText(std::mt19937& random, std::size_t maxLength) {
   static const char kAlphabet[] = "[]=;\"\r\n \tKVk\\:+!@chord:Ctrl+Alt+F1\xC3\xA9\xFF";
   std::uniform_int_distribution<std::size_t> length(0, maxLength);
   std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof kAlphabet) + 15);
@@ -27,7 +27,7 @@ using RobustnessTest = DriveCFixture;
 TEST_F(RobustnessTest, ProfileAndRegistryReadersTakeAnyBytes) {
   std::mt19937 random(1234);
   for (int round = 0; round < 400; ++round) {
-    std::string contents = RandomText(random, 200);
+    std::string contents = RandomReaderText(random, 200);
     Put("windows/TALIRA.INI", contents);
     Put("windows/registry.ini", contents);
     std::string value = GetProfileString("V", "K", "default-text", "TALIRA.INI", 8);
@@ -43,7 +43,7 @@ TEST_F(RobustnessTest, ProfileAndRegistryReadersTakeAnyBytes) {
 TEST(KeyScriptRobustnessTest, ParserTakesAnyBytes) {
   std::mt19937 random(99);
   for (int round = 0; round < 3000; ++round) {
-    std::string script = RandomText(random, 40);
+    std::string script = RandomReaderText(random, 40);
     std::vector<headless::ScriptItem> items;
     std::string error;
     if (!headless::ParseKeyScript(script, items, error)) {

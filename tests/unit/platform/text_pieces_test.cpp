@@ -9,7 +9,7 @@
 
 namespace {
 
-std::vector<std::string> Pieces(std::string_view text, std::size_t maxChars) {
+std::vector<std::string> SplitPieces(std::string_view text, std::size_t maxChars) {
   std::vector<std::string> out;
   for (std::string_view piece : platform::SplitIntoPieces(text, maxChars)) out.emplace_back(piece);
   return out;
@@ -46,7 +46,7 @@ TEST(TextPiecesTest, EndsEachPieceAtTheLastSentenceElseClauseElseBlankElseTheLim
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(Pieces(c.text, c.maxChars), c.pieces);
+    EXPECT_EQ(SplitPieces(c.text, c.maxChars), c.pieces);
   }
 }
 

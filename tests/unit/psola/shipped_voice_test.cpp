@@ -11,13 +11,11 @@
 
 #include "psola/synthesizer.h"
 #include "psola/voice_database.h"
+#include "test_support.h"
 
 namespace {
 
-std::vector<std::uint8_t> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testsupport::ReadFileBytes;
 
 // Sample jumps: the second difference far above its level over the 10 ms
 // around it (6 times, and above 2000), one counted per 5 ms.
@@ -43,12 +41,12 @@ int CountClicks(const std::vector<std::int16_t>& x) {
 }
 
 TEST(ShippedVoice, ALongTextHasFewClicks) {
-  const auto image = ReadFile(std::string(TEMBRIKA_SOURCE_DRIVE_C) + "/quiral/dezizede/br4");
+  const auto image = ReadFileBytes(std::string(TEMBRIKA_SOURCE_DRIVE_C) + "/quiral/dezizede/br4");
   std::string error;
   auto database = psola::LoadVoiceDatabase(image, error);
   ASSERT_TRUE(database) << error;
   psola::Synthesizer synth(std::move(*database));
-  const auto lines = ReadFile(std::string(TEMBRIKA_TEST_DATA) + "/psola/long_text.pho");
+  const auto lines = ReadFileBytes(std::string(TEMBRIKA_TEST_DATA) + "/psola/long_text.pho");
   ASSERT_FALSE(lines.empty());
   synth.Write(std::string(lines.begin(), lines.end()));
   synth.Flush();

@@ -6,19 +6,15 @@
 #include "sound/speech_state.h"
 #include "sound/wav_output.h"
 #include "unit/recorded/wav_fixture.h"
+#include "test_support.h"
 
 namespace {
 
 using wavtest::MakeWav;
 using wavtest::Ramp;
 
-std::uint32_t Le32(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
-         (static_cast<std::uint32_t>(b[at + 2]) << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
-std::uint16_t Le16(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
-}
+using testsupport::Le16;
+using testsupport::Le32;
 
 TEST(FillWavHeader, FillsTheTemplate) {
   struct Case {

@@ -13,10 +13,11 @@
 #include "platform/headless/headless.h"
 #include "platform/text_encoding.h"
 #include "started_modules.h"
+#include "test_support.h"
 
 namespace {
 
-using Lines = std::vector<std::string>;
+using testsupport::Lines;
 
 class ClauseStagesTest : public ::testing::Test {
  protected:

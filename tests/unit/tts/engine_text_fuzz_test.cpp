@@ -11,6 +11,7 @@
 #include "platform/headless/headless.h"
 #include "unit/saved_fuzz_cases.h"
 #include "started_modules.h"
+#include "test_support.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ class EngineTextFuzzTest : public ::testing::Test {
   void TearDown() override { started_modules::ShutDown(); }
 };
 
-std::string RunInput(const std::string& input) { return fuzzing::RunEngineTextInput(fuzzing::AsBytes(input)); }
+std::string RunEngineText(const std::string& input) { return fuzzing::RunEngineTextInput(fuzzing::AsBytes(input)); }
 
 TEST_F(EngineTextFuzzTest, ReplaysSavedCases) {
   const auto cases = testdata::SavedFuzzCases("tts/engine_text_fuzz");
@@ -31,25 +32,19 @@ TEST_F(EngineTextFuzzTest, ReplaysSavedCases) {
   for (const auto& saved : cases) {
     SCOPED_TRACE(saved.name);
     const std::string input(saved.bytes.begin(), saved.bytes.end());
-    const std::string first = RunInput(input);
-    EXPECT_EQ(RunInput(input), first);  // nothing of one run leaks into the next
+    const std::string first = RunEngineText(input);
+    EXPECT_EQ(RunEngineText(input), first);  // nothing of one run leaks into the next
   }
 }
 
 // Pieces the engine's files and texts are made of, plus arbitrary bytes.
-std::string RandomText(std::mt19937& rng, std::size_t maxPieces) {
+std::string RandomEngineText(std::mt19937& rng, std::size_t maxPieces) {
   static const std::string kPieces[] = {
       "(", ")", "=", "|", "&", "\n", "\r\n", "#", "%", "*", "+", "[", "\\", "]", "_", "A", "E", "O", "S", "R",
       "QU", "NH", "\xC3O", "\xC9", ">", "\xA8", "[DURA\xC7\xC3O]\n", "[CHAVES]\n", "[PROS\xD3" "DIA]\n",
       "HERTZ=", "TABHERTZ=", ",", "9", "0", "-", ".", "...", "?", "!", " ", "casa", "Sr.", "n\xBA", "1\xBA",
       "2\xAA", "os.", "555|", ";", "__", "r2", "s2", "y", "\t", std::string(70, '7'), std::string(300, 'b')};
-  std::uniform_int_distribution<std::size_t> count(0, maxPieces);
-  std::uniform_int_distribution<std::size_t> pick(0, std::size(kPieces) - 1);
-  std::uniform_int_distribution<int> byte(0, 255);
-  std::bernoulli_distribution raw(0.15);
-  std::string text;
-  for (std::size_t n = count(rng); n > 0; --n) text += raw(rng) ? std::string(1, static_cast<char>(byte(rng))) : kPieces[pick(rng)];
-  return text;
+  return testsupport::RandomPieces(rng, kPieces, maxPieces);
 }
 
 TEST_F(EngineTextFuzzTest, SeededRandomInputsLoadAndRunSafely) {
@@ -58,12 +53,12 @@ TEST_F(EngineTextFuzzTest, SeededRandomInputsLoadAndRunSafely) {
   for (int round = 0; round < 800; ++round) {
     std::string input;
     for (int part = 0; part < 5; ++part) {
-      if (!fixture(rng)) input += RandomText(rng, 30);
+      if (!fixture(rng)) input += RandomEngineText(rng, 30);
       input += '\0';
     }
-    input += RandomText(rng, 60);
-    const std::string first = RunInput(input);
-    ASSERT_EQ(RunInput(input), first) << "round " << round;
+    input += RandomEngineText(rng, 60);
+    const std::string first = RunEngineText(input);
+    ASSERT_EQ(RunEngineText(input), first) << "round " << round;
   }
 }
 

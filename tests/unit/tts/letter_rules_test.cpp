@@ -7,13 +7,15 @@
 #include "letter_to_sound/letter_to_sound.h"
 #include "platform/headless/headless.h"
 #include "started_modules.h"
+#include "test_support.h"
 
 namespace {
 
-std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
-bool LoadRules(const std::string& text) { return tts::LoadLetterRules(std::span<const std::uint8_t>(Bytes(text))); }
+using testsupport::ByteSpan;
+
+bool LoadRules(const std::string& text) { return tts::LoadLetterRules(ByteSpan(text)); }
 bool LoadExceptions(const std::string& text) {
-  return tts::LoadWordExceptions(std::span<const std::uint8_t>(Bytes(text)));
+  return tts::LoadWordExceptions(ByteSpan(text));
 }
 
 class LetterRulesTest : public ::testing::Test {

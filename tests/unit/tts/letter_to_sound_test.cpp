@@ -7,15 +7,17 @@
 
 #include "letter_to_sound/letter_to_sound.h"
 #include "started_modules.h"
+#include "test_support.h"
 
 namespace {
 
-std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
-void LoadRules(const std::string& text) {
-  ASSERT_TRUE(tts::LoadLetterRules(std::span<const std::uint8_t>(Bytes(text))));
+using testsupport::ByteSpan;
+
+void UseRules(const std::string& text) {
+  ASSERT_TRUE(tts::LoadLetterRules(ByteSpan(text)));
 }
-void LoadExceptions(const std::string& text) {
-  ASSERT_TRUE(tts::LoadWordExceptions(std::span<const std::uint8_t>(Bytes(text))));
+void UseExceptions(const std::string& text) {
+  ASSERT_TRUE(tts::LoadWordExceptions(ByteSpan(text)));
 }
 
 // Every letter and accent mark read as itself, in lower case.
@@ -80,7 +82,7 @@ TEST_F(LetterToSoundTest, TranslatesWithTheEmptyTableToDefaultPieces) {
 }
 
 TEST_F(LetterToSoundTest, SplitsWordsMarksStressAndSpells) {
-  LoadRules(IdentityRules());
+  UseRules(IdentityRules());
   const TextCase cases[] = {
       {"animal", "[a/n/i/m/A/l]"},
       {"sol", "[s/O/l]"},        // one vowel, ends in l: marked
@@ -117,7 +119,7 @@ TEST_F(LetterToSoundTest, SplitsWordsMarksStressAndSpells) {
 }
 
 TEST_F(LetterToSoundTest, CutsWordsLongerThan256Characters) {
-  LoadRules(IdentityRules());
+  UseRules(IdentityRules());
   const std::string out = tts::TranslateToPhonetic(std::string(300, 'b') + "a b");
   // 256 letters of the first word (spelled: only b's remain), then "b".
   const std::string spelled = "[ /_b]";
@@ -127,8 +129,8 @@ TEST_F(LetterToSoundTest, CutsWordsLongerThan256Characters) {
 }
 
 TEST_F(LetterToSoundTest, AppliesExceptionsAndRetriesWithoutFinalSOrM) {
-  LoadRules(IdentityRules());
-  LoadExceptions("casa=kaza\nbom=bong\nsexo=sekso\nlongo=" + std::string(250, 'a') + "\n");
+  UseRules(IdentityRules());
+  UseExceptions("casa=kaza\nbom=bong\nsexo=sekso\nlongo=" + std::string(250, 'a') + "\n");
   const TextCase cases[] = {
       {"casa", "[k/A/z/a]"},
       {"casas", "[k/A/z/a/s]"},
@@ -150,7 +152,7 @@ TEST_F(LetterToSoundTest, AppliesExceptionsAndRetriesWithoutFinalSOrM) {
 }
 
 TEST_F(LetterToSoundTest, RuleOutputsReplaceTheLettersTheyMatch) {
-  LoadRules("(CH)=x|\n(QU)+=k|\n(C)=k|\n(A)=a|\n(E)=e|\n(I)=i|\n(S)=s|\n(O)=o|\n(A)=never|\n(U)=u|\n(G)=g|");
+  UseRules("(CH)=x|\n(QU)+=k|\n(C)=k|\n(A)=a|\n(E)=e|\n(I)=i|\n(S)=s|\n(O)=o|\n(A)=never|\n(U)=u|\n(G)=g|");
   const TextCase cases[] = {
       {"chacha", "[x/A/x/a]"},
       {"aqui", "[a/k/I]"},
@@ -163,7 +165,7 @@ TEST_F(LetterToSoundTest, RuleOutputsReplaceTheLettersTheyMatch) {
 }
 
 TEST_F(LetterToSoundTest, StressRaisesTheFirstVowelOfTheOutput) {
-  LoadRules("(A)=ya~w|\n(C)=k|\n(S)=z|\n(E)=xy|");
+  UseRules("(A)=ya~w|\n(C)=k|\n(S)=z|\n(E)=xy|");
   EXPECT_EQ(tts::TranslateToPhonetic("casa"), "[k/yA~w/z/ya~w]");
   EXPECT_EQ(tts::TranslateToPhonetic("cese"), "[k/xy/z/xy]");  // no vowel in the output
 }
@@ -215,14 +217,14 @@ TEST_F(LetterToSoundTest, ContextSymbols) {
   };
   for (const ContextCase& c : cases) {
     SCOPED_TRACE(std::string(c.rule) + " on " + c.word);
-    LoadRules(std::string(c.rule) + "|\n" + IdentityRules());
+    UseRules(std::string(c.rule) + "|\n" + IdentityRules());
     const std::string out = tts::TranslateToPhonetic(c.word);
     EXPECT_EQ(out.find("hit") != std::string::npos, c.fires) << out;
   }
 }
 
 TEST_F(LetterToSoundTest, FirstMatchingRuleOfAListWins) {
-  LoadRules("(A)B=1|\n(A)=2|\n(A)=3|\n(B)=b|");
+  UseRules("(A)B=1|\n(A)=2|\n(A)=3|\n(B)=b|");
   EXPECT_EQ(tts::TranslateToPhonetic("ab ba"), "[1/b][b/2]");
 }
 

@@ -14,14 +14,12 @@
 #include "platform/headless/headless.h"
 #include "platform/text_encoding.h"
 #include "started_modules.h"
+#include "test_support.h"
 
 namespace {
 
-using Lines = std::vector<std::string>;
-
-std::span<const std::uint8_t> Bytes(const std::string& text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
+using testsupport::ByteSpan;
+using testsupport::Lines;
 
 const std::string kDurations = "[DURA\xC7\xC3O]\n";
 const std::string kKeys = "[CHAVES]\n";
@@ -53,7 +51,7 @@ class ProsodyTest : public ::testing::Test {
 };
 
 TEST_F(ProsodyTest, LoadsTheThreeSections) {
-  ASSERT_TRUE(tts::LoadProsody(Bytes(kProsody)));
+  ASSERT_TRUE(tts::LoadProsody(ByteSpan(kProsody)));
   EXPECT_TRUE(Messages().empty());
   EXPECT_EQ(tts::Hertz(), 230);
   EXPECT_EQ(tts::ContourLevels()[9], 90);
@@ -96,7 +94,7 @@ TEST_F(ProsodyTest, EveryFailureShowsItsMessage) {
   };
   for (const Case& c : cases) {
     backend_->ClearLog();
-    const platform::Status loaded = tts::LoadProsody(Bytes(c.file));
+    const platform::Status loaded = tts::LoadProsody(ByteSpan(c.file));
     EXPECT_FALSE(loaded) << c.file;
     std::string expected = c.message;
     if (!expected.empty() && expected.back() == '\n') expected.pop_back();
@@ -110,14 +108,14 @@ TEST_F(ProsodyTest, EveryFailureShowsItsMessage) {
 
   // A duration that is no number is told, stored as 100, and the load goes on.
   backend_->ClearLog();
-  EXPECT_TRUE(tts::LoadProsody(Bytes(kDurations + "a=x\n" + kKeys + kPatterns)));
+  EXPECT_TRUE(tts::LoadProsody(ByteSpan(kDurations + "a=x\n" + kKeys + kPatterns)));
   EXPECT_EQ(Messages(), std::vector<std::string>{platform::Cp1252ToUtf8(bad + "fonema errado: a=x")});
   EXPECT_EQ(tts::DurationOf("a"), 100);
   EXPECT_EQ(tts::Hertz(), tts::kDefaultHertz);
 }
 
 TEST_F(ProsodyTest, TokensAndTheirClasses) {
-  ASSERT_TRUE(tts::LoadProsody(Bytes(kProsody)));
+  ASSERT_TRUE(tts::LoadProsody(ByteSpan(kProsody)));
   const std::pair<const char*, Lines> cases[] = {
       {"Ol\xE1, mundo.", {"[--]", "[XX]Ol\xE1", "[,,],", "[XX]mundo", "[..].", "[--]"}},
       {"Ent\xE3o... ", {"[--]", "[XX]Ent\xE3o", "[.-].", "[--]"}},
@@ -136,7 +134,7 @@ TEST_F(ProsodyTest, TokensAndTheirClasses) {
 }
 
 TEST_F(ProsodyTest, ContoursFromTheNeighbours) {
-  ASSERT_TRUE(tts::LoadProsody(Bytes(kProsody)));
+  ASSERT_TRUE(tts::LoadProsody(ByteSpan(kProsody)));
   const Lines tokens = {"[--]", "[XX]Ol\xE1", "", "[XX]mundo", "[..].", "[--]", "[XX]voc\xEA", "[XX]vem", "[??]?", "[--]"};
   const Lines expected = {"555|", "565|Ol\xE1", "541|mundo", "555|.", "555|", "565|voc\xEA", "549|vem", "555|?", "555|"};
   EXPECT_EQ(tts::ApplyProsodyPatterns(tokens, true), expected);
@@ -146,8 +144,8 @@ TEST_F(ProsodyTest, ContoursFromTheNeighbours) {
 }
 
 TEST_F(ProsodyTest, TimingsPitchAndFillers) {
-  ASSERT_TRUE(tts::LoadProsody(Bytes(kProsody)));
-  ASSERT_TRUE(tts::LoadDiphoneList(Bytes("_ p\np a\na _\n_ _\na b\nb a\nb _\np b\n_ b\n")));
+  ASSERT_TRUE(tts::LoadProsody(ByteSpan(kProsody)));
+  ASSERT_TRUE(tts::LoadDiphoneList(ByteSpan("_ p\np a\na _\n_ _\na b\nb a\nb _\np b\n_ b\n")));
   struct Case {
     Lines phonemes;
     double pitch, duration;
@@ -179,7 +177,7 @@ TEST_F(ProsodyTest, TimingsPitchAndFillers) {
   // Fillers before pairs the voice lacks: "y 50" when p-y exists, else "_ 50".
   EXPECT_EQ(tts::ComputeTimings({";555|ac", "a", "c"}, 1.0, 1.0),
             (Lines{";ac", "_ 50", "a 100 50 115", "_ 50", "c 100"}));
-  ASSERT_TRUE(tts::LoadDiphoneList(Bytes("_ a\na y\nr2 _\n")));
+  ASSERT_TRUE(tts::LoadDiphoneList(ByteSpan("_ a\na y\nr2 _\n")));
   EXPECT_EQ(tts::ComputeTimings({";555|ac", "a", "c", "r2", "b"}, 1.0, 1.0),
             (Lines{";ac", "a 100 50 115", "y 50", "c 100", "_ 50", "r2 100", "_ 50", "b 100"}));
 }
@@ -202,17 +200,17 @@ TEST_F(ProsodyTest, AnyIntegerIsTakenAndTheLinesStaySpeakable) {
   };
   for (const Case& c : cases) {
     backend_->ClearLog();
-    ASSERT_TRUE(tts::LoadProsody(Bytes(head + c.settings))) << c.settings;
+    ASSERT_TRUE(tts::LoadProsody(ByteSpan(head + c.settings))) << c.settings;
     EXPECT_TRUE(Messages().empty()) << c.settings;
     EXPECT_EQ(tts::Hertz(), c.hertz);
     EXPECT_EQ(tts::DurationOf("a"), -5);
-    ASSERT_TRUE(tts::LoadDiphoneList(Bytes("_ a\na b\n")));
+    ASSERT_TRUE(tts::LoadDiphoneList(ByteSpan("_ a\na b\n")));
     EXPECT_EQ(tts::ComputeTimings({";555|ab", "a", ">b", ""}, 1.0, 1.0), c.lines) << c.settings;
   }
 }
 
 TEST_F(ProsodyTest, DiphoneListFile) {
-  ASSERT_TRUE(tts::LoadDiphoneList(Bytes("; voice\r\n! x\r\n* y\r\n\r\n  c-d  \r\nE\tE 120 3\r\n6~ e~\r\na b\r\n")));
+  ASSERT_TRUE(tts::LoadDiphoneList(ByteSpan("; voice\r\n! x\r\n* y\r\n\r\n  c-d  \r\nE\tE 120 3\r\n6~ e~\r\na b\r\n")));
   EXPECT_EQ(tts::DiphoneList(), (Lines{"6~-e~", "a-b", "c-d", "E-E"}));
   EXPECT_TRUE(tts::HasDiphone("A", "B"));  // without regard to case
   EXPECT_TRUE(tts::HasDiphone("e", "e"));
@@ -220,7 +218,7 @@ TEST_F(ProsodyTest, DiphoneListFile) {
   EXPECT_FALSE(tts::HasDiphone("a", "c"));
   const std::string broken[] = {"", "; only comments\n", "a\n", "a b\n-b\n", "a b\nc", "a b\n\x03\n"};
   for (const std::string& file : broken) {
-    EXPECT_FALSE(tts::LoadDiphoneList(Bytes(file))) << file;
+    EXPECT_FALSE(tts::LoadDiphoneList(ByteSpan(file))) << file;
     EXPECT_TRUE(tts::DiphoneList().empty());
   }
   EXPECT_FALSE(tts::LoadDiphoneList(std::string_view("c:\\quiral\\dezizede\\nada.dfn")));

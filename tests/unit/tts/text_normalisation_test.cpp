@@ -10,12 +10,11 @@
 #include "platform/drive_c.h"
 #include "platform/headless/headless.h"
 #include "started_modules.h"
+#include "test_support.h"
 
 namespace {
 
-std::span<const std::uint8_t> Bytes(const std::string& text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
+using testsupport::ByteSpan;
 
 class TextNormalisationTest : public ::testing::Test {
  protected:
@@ -23,18 +22,18 @@ class TextNormalisationTest : public ::testing::Test {
     platform::headless::Install();
     platform::SetDriveCRoot(TEMBRIKA_SOURCE_DRIVE_C);
     started_modules::Start(app::Module::kTextNormalisation);
-    ASSERT_TRUE(tts::LoadAbbreviations(Bytes("SR=senhor\nP=por\nex=exemplo\nn\xBA=n\xFAmero\nRJ=Rio de Janeiro\n")));
+    ASSERT_TRUE(tts::LoadAbbreviations(ByteSpan("SR=senhor\nP=por\nex=exemplo\nn\xBA=n\xFAmero\nRJ=Rio de Janeiro\n")));
   }
   void TearDown() override { started_modules::ShutDown(); }
 };
 
-struct Case {
+struct NormalisedCase {
   const char* in;
   const char* out;
 };
 
 TEST_F(TextNormalisationTest, NormalisesTexts) {
-  const Case cases[] = {
+  const NormalisedCase cases[] = {
       {"5", "cinco"},                                    // one character: its name first
       {"?", "interroga\xE7\xE3o"},
       {"\xE0", "A grave"},                               // à is named as À
@@ -70,7 +69,7 @@ TEST_F(TextNormalisationTest, NormalisesTexts) {
       {"(oi)!", "(oi)!"},
       {"", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(tts::NormalizeText(c.in), c.out) << c.in;
+  for (const NormalisedCase& c : cases) EXPECT_EQ(tts::NormalizeText(c.in), c.out) << c.in;
 }
 
 TEST_F(TextNormalisationTest, CardinalsAndOrdinals) {
@@ -107,7 +106,7 @@ TEST_F(TextNormalisationTest, SymbolNamesCoverTheTable) {
 }
 
 TEST_F(TextNormalisationTest, AbbreviationFileLoadsOrFailsWhole) {
-  ASSERT_TRUE(tts::LoadAbbreviations(Bytes("; comment\r\n\r\n  sra = senhora \r\nDr.=doutor\r\n\xE1rea=\xE1rea\r\n")));
+  ASSERT_TRUE(tts::LoadAbbreviations(ByteSpan("; comment\r\n\r\n  sra = senhora \r\nDr.=doutor\r\n\xE1rea=\xE1rea\r\n")));
   EXPECT_EQ(tts::FindAbbreviation("Sra"), "senhora");
   EXPECT_EQ(tts::FindAbbreviation("DR."), "doutor");
   EXPECT_EQ(tts::FindAbbreviation("\xC1REA"), "\xE1rea");  // upper case of every cp1252 letter
@@ -123,10 +122,10 @@ TEST_F(TextNormalisationTest, AbbreviationFileLoadsOrFailsWhole) {
   // Empty, comments only, a line without "=", an empty key, a truncated last line.
   const char* broken[] = {"", "; only a comment\n", "SR senhor\n", "=senhor\n", "SR=senhor\nDR"};
   for (const std::string text : broken) {
-    EXPECT_FALSE(tts::LoadAbbreviations(Bytes(text))) << text;
+    EXPECT_FALSE(tts::LoadAbbreviations(ByteSpan(text))) << text;
     EXPECT_TRUE(tts::Abbreviations().empty());
   }
-  EXPECT_FALSE(tts::LoadAbbreviations(Bytes(std::string("SR=senhor\n\0\x01", 12))));
+  EXPECT_FALSE(tts::LoadAbbreviations(ByteSpan(std::string("SR=senhor\n\0\x01", 12))));
   EXPECT_FALSE(tts::LoadAbbreviations(std::string_view("c:\\quiral\\dezizede\\nada.abr")));
   EXPECT_EQ(tts::NormalizeText("Sr. Silva"), "\xE9sse\xE9rre. Silva");  // no table: spelled, the period read
 }
@@ -134,7 +133,7 @@ TEST_F(TextNormalisationTest, AbbreviationFileLoadsOrFailsWhole) {
 TEST_F(TextNormalisationTest, KeepsAtMostTwoThousandAbbreviations) {
   std::string file;
   for (int i = 0; i < 2100; ++i) file += "K" + std::to_string(i) + "=x\n";
-  ASSERT_TRUE(tts::LoadAbbreviations(Bytes(file)));
+  ASSERT_TRUE(tts::LoadAbbreviations(ByteSpan(file)));
   EXPECT_EQ(tts::Abbreviations().size(), tts::kMaxAbbreviations);
   EXPECT_EQ(tts::FindAbbreviation("K1999"), "x");
   EXPECT_EQ(tts::FindAbbreviation("K2000"), "");

@@ -15,14 +15,12 @@
 #include "platform/drive_c.h"
 #include "platform/headless/headless.h"
 #include "started_modules.h"
+#include "test_support.h"
 
 namespace {
 
-using Lines = std::vector<std::string>;
-
-std::span<const std::uint8_t> Bytes(const std::string& text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
+using testsupport::ByteSpan;
+using testsupport::Lines;
 
 // Every letter A..Z read as its lower-case self, after the rules given.
 std::string WithIdentity(const std::string& rules) {
@@ -41,7 +39,7 @@ class TranscriptionTest : public ::testing::Test {
   void TearDown() override { started_modules::ShutDown(); }
 
   static void Load(const std::string& rules, const std::string& exceptions = "ZZZ=ZZZ\n") {
-    ASSERT_TRUE(tts::LoadTranscriptionData(Bytes(rules), Bytes(exceptions)));
+    ASSERT_TRUE(tts::LoadTranscriptionData(ByteSpan(rules), ByteSpan(exceptions)));
   }
   static Lines Apply(const std::string& word, int stress = 0) {
     Lines out;
@@ -151,10 +149,10 @@ TEST_F(TranscriptionTest, RulesFileFormat) {
   // Missing, empty, comments only, a line that is no rule, truncated, binary.
   const std::string broken[] = {"", "; nothing\n", "(A)=a|\nA=b\n", "(A)=a|\n(B)", "(A=a|\n", "(A)=a|\n\x02"};
   for (const std::string& rules : broken) {
-    EXPECT_FALSE(tts::LoadTranscriptionData(Bytes(rules), Bytes("A=B\n"))) << rules;
+    EXPECT_FALSE(tts::LoadTranscriptionData(ByteSpan(rules), ByteSpan("A=B\n"))) << rules;
     EXPECT_EQ(tts::NrlRuleCount(), 0u);
   }
-  EXPECT_FALSE(tts::LoadTranscriptionData(Bytes(std::string("(A)=a|\n\0", 8)), Bytes("A=B\n")));
+  EXPECT_FALSE(tts::LoadTranscriptionData(ByteSpan(std::string("(A)=a|\n\0", 8)), ByteSpan("A=B\n")));
   EXPECT_FALSE(tts::LoadTranscriptionData("c:\\quiral\\dezizede\\nada.nrl", "c:\\quiral\\dezizede\\portug.exc"));
 }
 
@@ -169,11 +167,11 @@ TEST_F(TranscriptionTest, FailuresCarryTheirFileAndLine) {
     int line;
   };
   const Case cases[] = {
-      {"rule", tts::LoadTranscriptionData(Bytes("; rules\n(A)=a|\nno rule\n"), Bytes("A=B\n")), 3},
-      {"exception", tts::LoadTranscriptionData(Bytes("(A)=a|\n"), Bytes("A=B\n\nAB\n")), 3},
-      {"abbreviation", tts::LoadAbbreviations(Bytes("SR=senhor\n=vazio\n")), 2},
-      {"diphone pair", tts::LoadDiphoneList(Bytes("a b\n\nc\n")), 3},
-      {"no entry", tts::LoadAbbreviations(Bytes("; only a comment\n")), 0},
+      {"rule", tts::LoadTranscriptionData(ByteSpan("; rules\n(A)=a|\nno rule\n"), ByteSpan("A=B\n")), 3},
+      {"exception", tts::LoadTranscriptionData(ByteSpan("(A)=a|\n"), ByteSpan("A=B\n\nAB\n")), 3},
+      {"abbreviation", tts::LoadAbbreviations(ByteSpan("SR=senhor\n=vazio\n")), 2},
+      {"diphone pair", tts::LoadDiphoneList(ByteSpan("a b\n\nc\n")), 3},
+      {"no entry", tts::LoadAbbreviations(ByteSpan("; only a comment\n")), 0},
   };
   for (const Case& c : cases) {
     ASSERT_FALSE(c.status) << c.what;
@@ -219,12 +217,12 @@ TEST_F(TranscriptionTest, ExceptionFileAndLookup) {
 
   const std::string broken[] = {"", "\n\n", "CASA\n", "=KAZA\n", "CASA=\n", "CASA=KAZA\nCA", "CASA=KAZA\n\x02"};
   for (const std::string& exceptions : broken) {
-    EXPECT_FALSE(tts::LoadTranscriptionData(Bytes(WithIdentity("")), Bytes(exceptions))) << exceptions;
+    EXPECT_FALSE(tts::LoadTranscriptionData(ByteSpan(WithIdentity("")), ByteSpan(exceptions))) << exceptions;
     EXPECT_TRUE(tts::EngineExceptions().empty());
   }
   // A rules file that fails empties the exceptions too.
   Load(WithIdentity(""), "CASA=KAZA\n");
-  EXPECT_FALSE(tts::LoadTranscriptionData(Bytes(""), Bytes("CASA=KAZA\n")));
+  EXPECT_FALSE(tts::LoadTranscriptionData(ByteSpan(""), ByteSpan("CASA=KAZA\n")));
   EXPECT_TRUE(tts::EngineExceptions().empty());
 }
 
