@@ -14,6 +14,16 @@
 
 #include "../scoped_variable.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+#endif
+
 namespace e2ecommand {
 
 #ifdef _WIN32
@@ -44,6 +54,22 @@ inline std::string Quote(const std::string& text) {
   return out;
 }
 inline const char* const kNoInput = "NUL";
+
+// Under wine, on a busy machine, a finished run's processes may hold its
+// stream files a while longer, and the next run's redirection to them then
+// fails ("Sharing violation."): waits, up to 30 s, until no one else has the
+// file open.
+inline void AwaitReleased(const std::string& path) {
+  for (int tries = 0; tries < 3000; ++tries) {
+    const int fd = _sopen(path.c_str(), _O_RDONLY | _O_BINARY, _SH_DENYRW);
+    if (fd >= 0) {
+      _close(fd);
+      return;
+    }
+    if (errno != EACCES) return;  // no such file yet: nothing to wait for
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
 #else
 inline std::string Quote(const std::string& text) {
   std::string out = "'";
@@ -110,7 +136,9 @@ inline int Run(const std::string& command, const Streams& streams) {
   // different places when one of them is its empty device: what is to be
   // discarded goes to a file of the folder instead.
   auto sink = [&streams](const std::string& name, const char* instead) {
-    return Quote(name == kNoInput ? (streams.folder / instead).string() : name);
+    const std::string path = name == kNoInput ? (streams.folder / instead).string() : name;
+    AwaitReleased(path);
+    return Quote(path);
   };
   const std::string input = streams.input == kNoInput ? std::string(kNoInput) : Quote(streams.input);
   const std::string redirect =

@@ -20,9 +20,12 @@ work=$(cd "$work" && pwd)
 export WINEPREFIX="$work/prefix"
 export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset WAYLAND_DISPLAY TALIRA_DRIVE_C
-wineserver -p
 trap 'stop_pulse 2>/dev/null || true; wineserver -k 2>/dev/null || true' EXIT
 timeout 600 wineboot -i >/dev/null 2>&1
+# The boot's processes end before the programs start, and a persistent
+# wineserver serves the rest.
+timeout 120 wineserver -w
+wineserver -p
 c="$WINEPREFIX/drive_c"
 
 (cd "$c" && unzip -q "$zip")
@@ -60,7 +63,15 @@ grep -q '^play	quiral/som/tembrika/tbtembri.wav' "$c/users/Public/sessao/log.txt
   { echo "FAIL: the greeting was not played from drive C"; failed=1; }
 [ "$failed" -eq 0 ] && echo "the unpacked zip ran the session with the Linux simulator's log, screen and events file"
 
-# The real stopwatch from the zip, heard.
+# The real stopwatch from the zip, heard: once the file TEMBRIKA_WINE_SOUND_GATE
+# names, when set, is there (the caller's tests that load the processors done).
+if [ -n "${TEMBRIKA_WINE_SOUND_GATE:-}" ]; then
+  waited=$SECONDS
+  while [ ! -e "$TEMBRIKA_WINE_SOUND_GATE" ]; do
+    sleep 0.2
+  done
+  echo "the recording waited $((SECONDS - waited)) s for the other tests to end"
+fi
 # shellcheck source=wine_sound.sh
 source "$(dirname "$0")/wine_sound.sh"
 if [ -z "${DISPLAY:-}" ]; then

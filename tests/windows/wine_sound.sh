@@ -9,18 +9,23 @@ wine_sound_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 wine_sound_python=/usr/bin/python3  # the system Python, whose numpy tools/install-deps.sh installs
 [ -x "$wine_sound_python" ] || wine_sound_python=python3
 
-# Starts the private PulseAudio server (stopped by stop_pulse) unless the
-# caller's is already there (PULSE_MONITOR exported); returns 1 when
-# PulseAudio, parec or numpy is missing.
-start_wine_sound() {
-  if [ -n "${PULSE_MONITOR:-}" ]; then
-    return 0
-  fi
+# Says what is missing and returns 1 when PulseAudio, parec or numpy is.
+wine_sound_tools() {
   local tool
   for tool in pulseaudio parec pactl; do
     command -v "$tool" >/dev/null 2>&1 || { echo "$tool is not installed"; return 1; }
   done
   "$wine_sound_python" -c 'import numpy' 2>/dev/null || { echo "python3-numpy is not installed"; return 1; }
+}
+
+# Starts the private PulseAudio server in $work/pulse (stopped by stop_pulse)
+# unless the caller's is already there (PULSE_MONITOR exported); returns 1
+# when PulseAudio, parec or numpy is missing.
+start_wine_sound() {
+  if [ -n "${PULSE_MONITOR:-}" ]; then
+    return 0
+  fi
+  wine_sound_tools || return 1
   # wine closes its stream as soon as the last block is reported done: the
   # sink must not take back what it has already mixed of it.
   # shellcheck disable=SC2034 # read by start_pulse
