@@ -7,13 +7,14 @@
 # The two processors are kept busy by one build at a time, while the tests
 # that mostly wait on real time run beside the next build:
 #   normal build -> Windows build  -> sanitizers' build -> their tests -> heard
-#              [real-device tests]  [wine tests        ]
+#              [real-device tests]  [wine tests                      ]
 # The normal build makes the programs and what the real-device, benchmark and
 # installation tests run; the unit and end-to-end tests run in the sanitizers'
 # build and under wine. The builds run at a lower priority than the tests
-# beside them. The tests that find every sound whole in a recording (label
-# heard) run last, alone: on a busy machine the sound server's stream loses
-# pieces. Each lane's output is printed whole when it ends, and each step's
+# beside them. The sessions that find each of their many sounds whole in a
+# recording (ctest label heard; wine's own) run last, one at a time, with
+# nothing else running: on a busy machine the sound server's stream loses
+# pieces of sounds. Each lane's output is printed whole when it ends, and each step's
 # start and end at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -91,9 +92,9 @@ from=$((SECONDS - started))
 wine_status=0
 tests/windows/configure_windows_build.sh build-win -DTEMBRIKA_UNITY_SOURCES=ON || wine_status=$?
 if ((wine_status == 0)); then
-  nice -n 10 cmake --build build-win -j"$jobs"
+  nice -n 19 cmake --build build-win -j"$jobs"
   step "Windows build" "$from"
-  lane "wine tests" tests/windows/run_wine_tests.sh build-win build
+  lane "wine tests" env TEMBRIKA_WINE_STEPS=all-but-heard tests/windows/run_wine_tests.sh build-win build
 elif ((wine_status != 77)); then
   exit "$wine_status"
 fi
@@ -103,7 +104,7 @@ fi
 from=$((SECONDS - started))
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTEMBRIKA_SANITIZE=ON -DTEMBRIKA_BENCH=OFF \
   -DTEMBRIKA_DEVICE_TESTS=OFF -DTEMBRIKA_DEV_TOOLS=OFF -DTEMBRIKA_UNITY_SOURCES=ON
-nice -n 10 cmake --build build-asan -j"$jobs"
+nice -n 19 cmake --build build-asan -j"$jobs"
 step "sanitizers' build" "$from"
 
 # They keep the processors busy, so they too give way to the lanes that wait
@@ -112,7 +113,7 @@ from=$((SECONDS - started))
 test_status=0
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
-  nice -n 10 ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE "window|voices" || test_status=$?
+  nice -n 19 ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE "window|voices" || test_status=$?
 step "sanitizers' tests" "$from"
 ((test_status == 0)) || failed+=("sanitizers' tests")
 
@@ -123,7 +124,10 @@ if [[ -n ${lane_pid["wine tests"]:-} ]]; then
 fi
 # What is heard, with nothing else running.
 from=$((SECONDS - started))
-ctest --test-dir build --output-on-failure -j"$jobs" -L heard || failed+=("heard")
+ctest --test-dir build --output-on-failure -L heard || failed+=("heard")
+if ((wine_status == 0)); then
+  TEMBRIKA_WINE_STEPS=heard tests/windows/run_wine_tests.sh build-win build || failed+=("heard under wine")
+fi
 step "heard" "$from"
 ((wine_status != 77)) || echo "Windows build and tests skipped: mingw-w64 or wine is missing"
 printf '%s\n' "${timings[@]}"

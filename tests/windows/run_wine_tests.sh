@@ -19,12 +19,20 @@
 # in a fixed order at the end; a failed step prints its log and fails the run.
 # Installs nothing; exits 77 when the cross compiler or wine is missing
 # (tools/install-deps.sh test installs them).
+# TEMBRIKA_WINE_STEPS chooses the steps: all (the default); all-but-heard;
+# heard, the recorded session alone (tools/test.sh runs it when nothing else
+# runs: a busy machine's sound stream loses pieces of sounds).
 #   tests/windows/run_wine_tests.sh [BUILD_DIR [LINUX_BUILD_DIR]]   (default: build-win build)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build-win}
 linux_build=${2:-build}
 per_test_limit=${TEMBRIKA_WINE_TEST_LIMIT:-900}   # seconds for one test executable
+wanted=${TEMBRIKA_WINE_STEPS:-all}
+case "$wanted" in
+  all|all-but-heard|heard) ;;
+  *) echo "run_wine_tests: TEMBRIKA_WINE_STEPS must be all, all-but-heard or heard, not $wanted" >&2; exit 2 ;;
+esac
 
 tests/windows/configure_windows_build.sh "$build"  # 77: no mingw-w64 or wine
 build=$(cd "$build" && pwd)
@@ -60,6 +68,10 @@ with_sim=false
 # a group's first program keep that group's display and sound server.
 prefixes="$build/wineprefix"
 prefix_tests="$prefixes/tests" prefix_window="$prefixes/window" prefix_heard="$prefixes/heard"
+# The prefixes this run's steps use (without the heard session, its prefix
+# is made all the same, ready for the run that has it).
+used_prefixes=("$prefix_tests" "$prefix_window" "$prefix_heard")
+[[ $wanted == heard ]] && used_prefixes=("$prefix_heard")
 [[ -f "$prefixes/system.reg" ]] && rm -rf "$prefixes"  # one prefix of an older run
 mkdir -p "$prefixes"
 stop_wineservers() {
@@ -106,7 +118,7 @@ make_prefix() {
 
 # The prefixes are made while the programs compile.
 prefix_pids=()
-for prefix in "$prefix_tests" "$prefix_window" "$prefix_heard"; do
+for prefix in "${used_prefixes[@]}"; do
   make_prefix "$prefix" >"$prefix.log" 2>&1 &
   prefix_pids+=($!)
 done
@@ -123,14 +135,14 @@ for i in "${!prefix_pids[@]}"; do
     prefix_failed=true
   fi
 done
-for prefix in "$prefix_tests" "$prefix_window" "$prefix_heard"; do
+for prefix in "${used_prefixes[@]}"; do
   cat "$prefix.log"
 done
 $prefix_failed && exit 1
 echo "wine: the prefixes were ready $((SECONDS - build_started)) s after the build began"
 
 mapfile -t tests < <(find "$build/tests" -maxdepth 2 -name '*.exe' \( -name 'unit_*' -o -name 'e2e_*' -o -name 'win32_*' \) | sort)
-if ((${#tests[@]} == 0)); then
+if ((${#tests[@]} == 0)) && [[ $wanted != heard ]]; then
   echo "run_wine_tests: no test executables in $build/tests" >&2
   exit 1
 fi
@@ -235,7 +247,7 @@ zip_session() {
 
 # What the user hears of a session, recorded from the null sink's monitor.
 heard_session() {
-  await_gate "$gate_after"
+  [[ -n $gate_after ]] && await_gate "$gate_after"
   if run_step heard 300 "tembrika.exe heard on PulseAudio, every sound whole and in order" \
        "${heard_under_wine[@]}" "$build/tembrika-wine" "$(readlink -f "$linux_build/tembrika-sim")" \
        "$(readlink -f data/drive_c)" "$build/wine-heard"; then
@@ -248,25 +260,29 @@ wine_wrapper "$build/tembrika-wine" "$build/tembrika.exe"
 steps=()
 groups=()
 tests_started=$SECONDS
-run_group tests "$build/wine-run" "$prefix_tests" yes test_executables
-groups+=(tests)
-for test in "${tests[@]}"; do
-  steps+=("$(basename "$test" .exe)")
-done
-if $with_x; then
+gate_after=
+if [[ $wanted != heard ]]; then
+  run_group tests "$build/wine-run" "$prefix_tests" yes test_executables
+  groups+=(tests)
+  for test in "${tests[@]}"; do
+    steps+=("$(basename "$test" .exe)")
+  done
+fi
+if $with_x && [[ $wanted != heard ]]; then
   gate_after=${groups[-1]}
   run_group window "$build/wine-window-run" "$prefix_window" yes window_sessions
   groups+=(window)
   steps+=(platform_voices stopwatch_smoke)
 fi
-if $with_sim; then
+if $with_sim && [[ $wanted != heard ]]; then
   gate_after=${groups[-1]}
   run_group zip "$build/wine-zip-run" "" no zip_session
   groups+=(zip)
   steps+=(zip_test)
 fi
-if $with_sound && $with_x && $with_sim; then
-  gate_after=${groups[-1]}
+if $with_sound && $with_x && $with_sim && [[ $wanted != all-but-heard ]]; then
+  gate_after=
+  ((${#groups[@]})) && gate_after=${groups[-1]}
   run_group heard "$build/wine-heard-run" "$prefix_heard" yes heard_session
   groups+=(heard)
   steps+=(heard)
@@ -300,4 +316,8 @@ if ((${#failed[@]})); then
   echo "wine: failed: ${failed[*]}"
   exit 1
 fi
-echo "wine: all ${#tests[@]} test executables passed"
+if [[ $wanted == heard ]]; then
+  echo "wine: the recorded session passed"
+else
+  echo "wine: all ${#tests[@]} test executables passed"
+fi
