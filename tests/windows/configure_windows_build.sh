@@ -16,5 +16,8 @@ launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
-cmake -S . -B "$build" -G Ninja --toolchain tools/cmake/mingw-w64-x86_64.cmake \
+# The tool chain is chosen once, when the build folder is made.
+toolchain=()
+[[ -f "$build/CMakeCache.txt" ]] || toolchain=(--toolchain tools/cmake/mingw-w64-x86_64.cmake)
+cmake -S . -B "$build" -G Ninja "${toolchain[@]}" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEMBRIKA_BENCH=OFF -DTEMBRIKA_DEV_TOOLS=OFF "${launcher[@]}" "$@" >/dev/null
