@@ -68,10 +68,15 @@ with_sim=false
 # a group's first program keep that group's display and sound server.
 prefixes="$build/wineprefix"
 prefix_tests="$prefixes/tests" prefix_window="$prefixes/window" prefix_heard="$prefixes/heard"
-# The prefixes this run's steps use (without the heard session, its prefix
-# is made all the same, ready for the run that has it).
+# The prefixes this run's steps use. The heard session alone runs in the
+# window sessions' prefix, whose sound those sessions have already opened:
+# the first sound a prefix opens makes wine set up its devices, which cuts
+# into the sounds played meanwhile.
 used_prefixes=("$prefix_tests" "$prefix_window" "$prefix_heard")
-[[ $wanted == heard ]] && used_prefixes=("$prefix_heard")
+if [[ $wanted == heard ]]; then
+  prefix_heard=$prefix_window
+  used_prefixes=("$prefix_heard")
+fi
 [[ -f "$prefixes/system.reg" ]] && rm -rf "$prefixes"  # one prefix of an older run
 mkdir -p "$prefixes"
 stop_wineservers() {
