@@ -129,7 +129,8 @@ for prefix in "${used_prefixes[@]}"; do
 done
 build_started=$SECONDS
 cmake --build "$build" -j"${TEMBRIKA_JOBS:-$(nproc)}"
-if $with_sim; then
+# The zip a user unpacks, for the zip test (not run with the heard session alone).
+if $with_sim && [[ $wanted != heard ]]; then
   cmake --build "$build" --target windows_zip >/dev/null
 fi
 echo "wine: the Windows build took $((SECONDS - build_started)) s"
