@@ -22,7 +22,7 @@ import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from sound_session import (BASE, QUIET_LEVEL, Listener, Session, fail, find_case_insensitive,  # noqa: E402
-                           fresh_folder, read_wav_data, started_programs, to_float, wait_until)
+                           fresh_folder, read_wav_data, started_programs, wait_until)
 
 WINDOW = BASE // 20      # 50 ms pieces for the tone search
 TONE_SHARE = 0.6         # of a piece's power in the tone's band: a tone, not speech
@@ -76,7 +76,8 @@ def main(program, drive_c, work):
     run.sound_then_quiet("x")
     time.sleep(12)  # a third ring would come in this time, were the key not taken
     run.key("F2")
-    recording = run.end(work)
+    kept = run.end(work)
+    recording = kept.recording
     if os.path.exists(alarm_file):
         fail("the alarm file was not removed when the alarm rang")
 
@@ -118,8 +119,8 @@ def main(program, drive_c, work):
         fail("the low tone of the pattern was not heard")
 
     # "Tempo esgotado" heard whole after the first ring's tones.
-    spoken = to_float(read_wav_data(find_case_insensitive(drive_c, "quiral/som/tembrika/tbesgota.wav")))
-    listener = Listener(recording)
+    spoken = read_wav_data(find_case_insensitive(drive_c, "quiral/som/tembrika/tbesgota.wav"))
+    listener = Listener(kept.raw)
     listener.find("tbesgota.wav", spoken, starts[0], starts[0] + 8 * BASE)
     print("PASS")
 

@@ -29,6 +29,11 @@ the goals that differ there are printed with their reason.
 
     sound_session.py [--wine] [--benchmark N] TEMBRIKA TEMBRIKA_SIM DRIVE_C WORK
     sound_session.py --greeting [--wine] TEMBRIKA DRIVE_C WORK
+
+With --check, the session kept in WORK (its recording, keys and trace) is
+checked again, without running the program:
+    sound_session.py --check [--wine] [--benchmark N] TEMBRIKA_SIM DRIVE_C WORK
+    sound_session.py --check --greeting [--wine] DRIVE_C WORK
 """
 import datetime
 import os
@@ -194,22 +199,25 @@ LOW_PASS_HZ = 3500  # both sides are compared below this: the converters differ 
 
 
 def low_pass(signal, rate):
-    spectrum = np.fft.rfft(signal)
-    spectrum[int(len(signal) * LOW_PASS_HZ / rate):] = 0
-    return np.fft.irfft(spectrum, len(signal))
+    """signal below LOW_PASS_HZ; padded with silence, so that its end does
+    not run into its start (the transform is circular)."""
+    n = len(signal) + rate // 10
+    spectrum = np.fft.rfft(signal, n)
+    spectrum[int(n * LOW_PASS_HZ / rate):] = 0
+    return np.fft.irfft(spectrum, n)[:len(signal)]
 
 
 def to_float(u8):
     return low_pass((np.frombuffer(u8, dtype=np.uint8).astype(np.float64) - 128.0) * 256.0, BASE)
 
 
-def best_match(signal, template, lo, hi, enough=None):
-    """Start in signal[lo:hi] of the first place where template fits (normalized
-    correlation of at least enough; the best place when none does), and its score."""
+def match_scores(signal, template, lo, hi):
+    """Normalized correlation of template with signal at each start in
+    signal[lo:hi] (clipped to the signal): (the first start, the scores)."""
     lo = max(lo, 0)
     hi = min(hi, len(signal) - len(template))
     if hi < lo:
-        return None, 0.0
+        return lo, np.zeros(0)
     segment = signal[lo:hi + len(template)]
     n = len(segment) + len(template)
     size = 1 << (n - 1).bit_length()
@@ -218,7 +226,15 @@ def best_match(signal, template, lo, hi, enough=None):
     power = np.concatenate(([0.0], np.cumsum(segment ** 2)))
     window = power[len(template):len(template) + hi - lo + 1] - power[: hi - lo + 1]
     norm = np.sqrt(np.maximum(window, 1e-9) * float(np.dot(template, template)))
-    score = corr / norm
+    return lo, corr / norm
+
+
+def best_match(signal, template, lo, hi, enough=None):
+    """Start in signal[lo:hi] of the first place where template fits (normalized
+    correlation of at least enough; the best place when none does), and its score."""
+    lo, score = match_scores(signal, template, lo, hi)
+    if not len(score):
+        return None, 0.0
     # The first place that fits (as well as the best, less a little, when no
     # threshold is given): the same words may come again later.
     good = np.nonzero(score >= (enough if enough is not None else float(score.max()) - 0.03))[0]
@@ -299,8 +315,8 @@ class Session:
             fail("xdotool could not type " + name)
 
     def end(self, work):
-        """Waits for the program to end, stops the recorder, keeps its recording;
-        the recording at the recordings' rate."""
+        """Waits for the program to end, stops the recorder, keeps the session
+        in WORK; what was kept (Kept)."""
         try:
             self.app.wait(timeout=30)
         finally:
@@ -309,73 +325,276 @@ class Session:
                 self.app.wait()
             time.sleep(0.3)
             self.recorder.stop()
-            self.recorder.samples().tofile(os.path.join(work, "recording-44100-s16.raw"))
+            self.keep(work)
         if self.app.returncode != 0:
             fail("tembrika ended with %d" % self.app.returncode)
-        recording = self.recorder.samples().astype(np.float64)
-        return low_pass(recording[: len(recording) // 4 * 4], RATE)[::4]
+        return Kept(work)
 
-    def first_sound_ms(self, recording, since):
-        loud = np.nonzero(np.abs(recording) > 4 * QUIET_LEVEL)[0]
-        return (self.recorder.origin + int(loud[0]) / BASE - since) * 1000.0 if len(loud) else float("inf")
+    def keep(self, work):
+        """The recording and the session's facts, in WORK (see Kept)."""
+        self.recorder.samples().tofile(os.path.join(work, RECORDING_FILE))
+        origin = self.recorder.origin
+        with open(os.path.join(work, FACTS_FILE), "w") as facts:
+            facts.write("started %.4f\nfocused %.4f\npeak_kb %d\n" %
+                        (self.started - origin, self.focused - origin, self.peak_kb))
+            for name, sent in self.keys:
+                facts.write("key %s %.4f\n" % (name, sent - origin))
+
+
+RECORDING_FILE = "recording-44100-s16.raw"
+FACTS_FILE = "session-facts.txt"
+
+
+class Kept:
+    """What a session kept in its work folder, to be checked then or again
+    later (--check): the recording at the recordings' rate; the keys typed,
+    the program's start and its window's showing, in seconds from the
+    recording's first sample; its peak memory; its trace. raw: the recording
+    as recorded (16-bit, RATE), for the Listener."""
+
+    def __init__(self, work):
+        self.raw = np.fromfile(os.path.join(work, RECORDING_FILE), dtype="<i2")
+        raw = self.raw.astype(np.float64)
+        self.recording = low_pass(raw[: len(raw) // 4 * 4], RATE)[::4]
+        self.keys = []
+        self.started = self.focused = 0.0
+        self.peak_kb = 0
+        for line in open(os.path.join(work, FACTS_FILE)):
+            f = line.split()
+            if f[0] == "key":
+                self.keys.append((f[1], float(f[2])))
+            elif f[0] in ("started", "focused"):
+                setattr(self, f[0], float(f[1]))
+            elif f[0] == "peak_kb":
+                self.peak_kb = int(f[1])
+        self.trace_path = os.path.join(work, "trace.txt")
+
+    def first_sound_ms(self, since):
+        loud = np.nonzero(np.abs(self.recording) > 4 * QUIET_LEVEL)[0]
+        return (int(loud[0]) / BASE - since) * 1000.0 if len(loud) else float("inf")
+
+
+def without_underruns(raw):
+    """The recording without the silence an underrun put inside a sound, and
+    where each kept sample was. An underrun is a run of exact zeros (the
+    sound server's silence) beside a loud sample: the stream stopped in the
+    middle of a waveform and went on from there. The converter brings a
+    sound's own quiet in and out softly (a few units a sample), so it stays."""
+    raw = np.asarray(raw)
+    zero = np.concatenate(([False], raw == 0, [False]))
+    runs = np.nonzero(np.diff(zero.astype(np.int8)))[0].reshape(-1, 2)
+    keep = np.ones(len(raw), dtype=bool)
+    for begin, end in runs[runs[:, 1] - runs[:, 0] >= UNDERRUN_SHORTEST]:
+        edges = np.concatenate((raw[max(begin - 1, 0):begin], raw[end:end + 1])).astype(np.int32)
+        if len(edges) and np.abs(edges).max() > EDGE_LOUD:
+            keep[begin:end] = False
+    where = np.nonzero(keep)[0]
+    return raw[where], where
+
+
+UNDERRUN_SHORTEST = 24  # samples at RATE: shorter runs of zeros are a waveform's own
+EDGE_LOUD = 128         # |sample| beside a run: a waveform cut off, not quiet coming in
 
 
 class Listener:
-    """Finds sounds in the recording (at the recordings' rate): each roughly by
-    the whole sound, then piece by piece, 50 ms at a time: a piece may come a
-    little late (the sound server's own hiccups on a busy machine), but every
-    piece with sound must be there, in order."""
+    """Finds sounds in the recording, piece by piece, 50 ms at a time: every
+    piece with sound must be there, in order, the one after the other.
+
+    The recording is compared without the silence a busy machine's sound
+    server put inside sounds (an underrun: the stream stops, exact zeros,
+    then goes on where it stopped, a few milliseconds of the sound lost
+    there), which is a pause the user hears, not a loss. A pause that began
+    and ended in a sound's own quiet cannot be told from that quiet and is
+    left in. What is left must hold the sound's pieces in a chain: each
+    piece where the one before it says, or a little earlier (up to SLACK;
+    up to LOST_AT_STOP where the stream stopped between them: the server
+    loses some milliseconds there), or later (a pause left in, which costs
+    the chain more than a piece brings). Sound the program lost moves the
+    pieces after it earlier than that, so they are not in the chain; pieces
+    out of order or missing are not either.
+
+    The chain chosen is the first one in time that holds the sound whole,
+    not the one that fits best: the same words may come again in one answer
+    (the seconds' "um", then the hundredths' "vinte e um"), the first of
+    them with a pause inside. It begins with two pieces in place, and of
+    chains beginning closer together than APART, the best one counts.
+    Positions given and returned are the recording's, at the recordings'
+    rate (BASE)."""
 
     PIECE = BASE // 20
+    SLACK = BASE // 100       # how much earlier than its place a piece may be
+    LOST_AT_STOP = BASE // 20 # how much earlier, where the stream stopped before it
+    EXACT = 3                 # samples: a piece this close to its place is in place
+    FITS = 0.75               # a piece fits where its normalized correlation reaches this
+    PLACES = 150              # the best places of each piece looked at
+    SKIP = 4                  # pieces a chain may go past (missing ones)
+    PAUSE_COST = 1.05         # a pause left in costs a chain more than a piece brings
+    LONGEST_PAUSE = BASE      # a pause left in lasts at most this
+    APART = BASE // 10        # chains beginning closer than this: one sound
+    LATE_KEY = BASE // 20     # a sound's pieces may end this much after the key after it (the clocks)
 
-    def __init__(self, recording):
-        self.recording = recording
-        self.hiccups = []  # how late each sound's last piece came, ms
+    def __init__(self, raw):
+        """raw: the recording as recorded (16-bit, RATE)."""
+        kept, where = without_underruns(raw)
+        kept = kept.astype(np.float64)
+        self.recording = low_pass(kept[: len(kept) // 4 * 4], RATE)[::4]
+        self.recorded_at = where[: len(kept) // 4 * 4][::4] // 4  # at BASE
+        # Where an underrun was taken out: the stream stopped just before.
+        self.stops = np.nonzero(np.diff(self.recorded_at) > 1)[0] + 1
+        self.hiccups = []  # silence put inside each sound, ms
         self.damaged = []  # sounds not heard whole (the benchmark only)
 
-    def pieces_heard(self, t, start_at, until):
-        """(share of the pieces with sound that were heard, where the last one ends)."""
-        piece, recording = min(self.PIECE, until), self.recording
-        drift, heard, total, end = 0, 0, 0, start_at + until
-        missed_before = False
-        for k in range(0, until - piece + 1, piece):
-            p = t[k:k + piece]
-            if np.sqrt(np.mean(p ** 2)) < 2000:  # too quiet to tell by its shape
-                continue
-            total += 1
-            # A hiccup of the server (an underrun) puts silence inside a sound.
-            at_, score = best_match(recording, p, start_at + k + drift - BASE // 100,
-                                    start_at + k + drift + BASE // 4, 2.0)
-            if at_ is not None and score >= 0.75:
-                heard += 1
-                new_drift = at_ - (start_at + k)
-                if missed_before and new_drift > drift + BASE // 500:
-                    heard += 1  # the piece before held the hiccup: it was heard, in two parts
-                drift = new_drift
-                end = at_ + (until - k)
-                missed_before = False
-            else:
-                missed_before = True
-        self.hiccups.append(drift * 1000.0 / BASE)
-        return heard / max(total, 1), end
+    def at(self, position):
+        """The first sample of what is left at or after a recording position."""
+        return int(np.searchsorted(self.recorded_at, position))
 
-    def find(self, name, t, lo, hi, until=None):
-        """Where sound t (its first `until` samples) starts in recording[lo:hi]
-        and where it ends; fails unless it was heard whole."""
-        until = len(t) if until is None else until
-        start_at, score = best_match(self.recording, t[:until], lo, hi)
-        share, end = self.pieces_heard(t, start_at, until) if start_at is not None else (0.0, lo)
-        print("  %-36s at %8.3f s  match %.3f, pieces heard %3.0f %%" %
-              (name, (start_at or 0) / BASE, score, 100 * share))
-        if start_at is not None and share < 0.9 and BENCHMARK:
+    def pieces_of(self, t):
+        """(offset, piece) of the pieces of t loud enough to tell by their shape."""
+        piece = min(self.PIECE, len(t))
+        return [(k, t[k:k + piece]) for k in range(0, len(t) - piece + 1, piece)
+                if np.sqrt(np.mean(t[k:k + piece] ** 2)) >= 2000]
+
+    def places(self, p, lo, hi):
+        """(positions, fits) of the best places in [lo, hi] where piece p fits:
+        the peaks of its fit, not the samples beside them."""
+        first, score = match_scores(self.recording, p, lo, hi)
+        if not len(score):
+            return np.zeros(0, dtype=np.int64), np.zeros(0)
+        padded = np.concatenate(([-1.0] * self.EXACT, score, [-1.0] * self.EXACT))
+        peak = score >= self.FITS
+        for shift in range(1, self.EXACT + 1):
+            peak &= (score >= padded[self.EXACT - shift:self.EXACT - shift + len(score)]) & \
+                    (score >= padded[self.EXACT + shift:self.EXACT + shift + len(score)])
+        at_ = np.nonzero(peak)[0]
+        at_ = at_[np.argsort(-score[at_], kind="stable")[: self.PLACES]]
+        at_.sort()
+        return first + at_, score[at_]
+
+    def chains(self, pieces, places):
+        """For each piece and each of its places, the best chain beginning
+        there: (its value, the next piece and place in it, or (-1, -1))."""
+        n = len(pieces)
+        value = [None] * n
+        step = [None] * n
+        for i in range(n - 1, -1, -1):
+            at_i, fit_i = places[i]
+            best = np.zeros(len(at_i))
+            best_next = np.full((len(at_i), 2), -1, dtype=np.int64)
+            for j in range(i + 1, min(n, i + 2 + self.SKIP)):
+                at_j = places[j][0]
+                if not len(at_i) or not len(at_j):
+                    continue
+                late = at_j[None, :] - at_i[:, None] - (pieces[j][0] - pieces[i][0])
+                cost = np.where(np.abs(late) <= self.EXACT, 0.0, np.where(late <= self.SLACK, 0.2, self.PAUSE_COST))
+                # Where the stream stopped between them, more may be lost.
+                stopped = (np.searchsorted(self.stops, at_j + len(pieces[j][1]))[None, :] >
+                           np.searchsorted(self.stops, at_i)[:, None])
+                early = np.where(stopped, self.LOST_AT_STOP, self.SLACK)
+                total = np.where((late < -early) | (late > self.LONGEST_PAUSE), -np.inf, value[j][None, :] - cost)
+                c = np.argmax(total, axis=1)
+                better = total[np.arange(len(at_i)), c] > best
+                best = np.where(better, total[np.arange(len(at_i)), c], best)
+                best_next[better] = np.stack((np.full(better.sum(), j), c[better]), axis=1)
+            value[i] = 1.0 + 0.01 * fit_i + best
+            step[i] = best_next
+        return value, step
+
+    def find(self, name, data, lo, hi, until=None):
+        """Where sound `data` (8-bit, BASE; its first `until` samples) starts
+        in the recording between positions lo and hi and where it ends;
+        fails unless it was heard whole."""
+        until = len(data) if until is None else until
+        t = to_float(data[:until])
+        pieces = self.pieces_of(t)
+        lo_at, hi_at = self.at(lo), self.at(hi + self.LATE_KEY)
+        places = [self.places(p, lo_at + k - self.SLACK, hi_at - len(p)) for k, p in pieces]
+        value, step = self.chains(pieces, places)
+        may_miss = max(1, len(pieces) // 10)
+        # Chains that begin with two pieces in place (perhaps with one the
+        # stream stopped inside between them), by where the sound would
+        # begin; of those close together, the best.
+        begins = []
+        for i in range(min(may_miss + 1, len(pieces))):
+            for c, at_ in enumerate(places[i][0]):
+                j, c_next = step[i][c]
+                if len(pieces) == 1 or j >= 0 and \
+                        abs(places[j][0][c_next] - at_ - (pieces[j][0] - pieces[i][0])) <= self.SLACK:
+                    begins.append((at_ - pieces[i][0], -value[i][c], i, c))
+        begins.sort()
+        best = None
+        for group in self.groups(begins):
+            _, _, i, c = min(group, key=lambda b: b[1])
+            chain = self.chain(step, i, c)
+            heard = self.heard(pieces, places, chain)
+            if best is None or heard > best[0]:
+                best = (heard, chain)
+            if heard >= len(pieces) - may_miss:
+                best = (heard, chain)
+                break
+        if best is None:
+            print("  %-36s not heard between %.3f s and %.3f s" % (name, lo / BASE, hi / BASE))
+            self.failed(name)
+            return lo, lo
+        heard, chain = best
+        (i, c), (j, d) = chain[0], chain[-1]
+        first_at, first_k = places[i][0][c], pieces[i][0]
+        last_at, last_k = places[j][0][d], pieces[j][0]
+        # Back to the recording's positions, from the last sample of the
+        # first piece heard (its first ones may be quiet, and lie in silence
+        # taken out), less what came before it; from the last sample of the
+        # last piece heard, plus what came after it.
+        first_n, last_n = len(pieces[i][1]) - 1, len(pieces[j][1]) - 1
+        limit = len(self.recorded_at) - 1
+        start = int(self.recorded_at[min(first_at + first_n, limit)]) - (first_k + first_n)
+        end = int(self.recorded_at[min(last_at + last_n, limit)]) + until - (last_k + last_n)
+        self.hiccups.append(max(0, (end - start) - until) * 1000.0 / BASE)
+        print("  %-36s at %8.3f s  silence inside %6.1f ms, pieces heard %3.0f %%" %
+              (name, start / BASE, self.hiccups[-1], 100.0 * heard / len(pieces)))
+        if heard < len(pieces) - may_miss:
+            self.failed(name)
+        return start, end
+
+    def groups(self, begins):
+        """The beginnings (sorted by where) in groups closer than APART."""
+        group = []
+        for b in begins:
+            if group and b[0] - group[0][0] >= self.APART:
+                yield group
+                group = []
+            group.append(b)
+        if group:
+            yield group
+
+    @staticmethod
+    def chain(step, i, c):
+        out = [(i, c)]
+        while step[i][c][0] >= 0:
+            i, c = step[i][c]
+            out.append((int(i), int(c)))
+        return out
+
+    def heard(self, pieces, places, chain):
+        """Pieces heard in a chain: its own, and each one it went past where
+        the stream stopped inside it (heard in two parts, a few samples lost
+        where it stopped)."""
+        heard = len(chain)
+        for (i, c), (j, _) in zip(chain, chain[1:]):
+            for m in range(i + 1, j):
+                expected = places[i][0][c] + pieces[m][0] - pieces[i][0]
+                stop = np.searchsorted(self.stops, expected - self.SLACK)
+                if stop < len(self.stops) and self.stops[stop] <= expected + len(pieces[m][1]) + self.SLACK:
+                    heard += 1
+        return heard
+
+    def failed(self, name):
+        if BENCHMARK:
             self.damaged.append(name)  # the benchmark counts them and goes on
-        elif start_at is None or share < 0.9:
+        else:
             fail("%s was not heard whole" % name)
-        return start_at, end
 
     def report_hiccups(self):
         print("silence the sound server put inside sounds (underruns of a busy machine): %.1f ms in all"
-              % sum(max(h, 0) for h in self.hiccups))
+              % sum(self.hiccups))
 
 
 def check_goals(figures, goals):
@@ -387,14 +606,14 @@ def check_goals(figures, goals):
     print("PASS")
 
 
-def first_sound_figure(run, recording, wine):
+def first_sound_figure(kept, wine):
     """first_sound_ms; under wine, from the window's showing (the time from
     the start is printed as well)."""
     if wine:
         print("the window showed %.0f ms after the start; the first sound came %.0f ms after the start" %
-              ((run.focused - run.started) * 1000.0, run.first_sound_ms(recording, run.started)))
-        return run.first_sound_ms(recording, run.focused)
-    return run.first_sound_ms(recording, run.started)
+              ((kept.focused - kept.started) * 1000.0, kept.first_sound_ms(kept.started)))
+        return kept.first_sound_ms(kept.focused)
+    return kept.first_sound_ms(kept.started)
 
 
 def wine_goals(goals=FAULTS):
@@ -419,21 +638,26 @@ def greeting(program, drive_c, work, wine):
     recording holds the greeting whole; F7 F7 F2 then time an event and end
     the program, which keeps its events file."""
     fresh_folder(work)
-    greeting_path = "quiral/som/tembrika/tbtembri.wav"
-    template = to_float(read_wav_data(find_case_insensitive(drive_c, greeting_path)))
     run = Session(program, work, ["session.tpo"])
     run.sound_then_quiet("the start")
     for name in ["F7", "F7"]:
         run.key(name)
         run.sound_then_quiet(name)
     run.key("F2")
-    recording = run.end(work)
-    played = sounds_of(open(run.trace_path, encoding="utf-8"))
+    run.end(work)
+    check_greeting(drive_c, work, wine)
+
+
+def check_greeting(drive_c, work, wine):
+    kept = Kept(work)
+    greeting_path = "quiral/som/tembrika/tbtembri.wav"
+    greeting_sound = read_wav_data(find_case_insensitive(drive_c, greeting_path))
+    played = sounds_of(open(kept.trace_path, encoding="utf-8"))
     if not played or played[0][:2] != ("play", greeting_path):
         fail("the first sound played was not the greeting: %s" % played[:1])
-    first_key = int((run.keys[0][1] - run.recorder.origin) * BASE)
-    listener = Listener(recording)
-    listener.find(greeting_path, template, 0, first_key)
+    first_key = int(kept.keys[0][1] * BASE)
+    listener = Listener(kept.raw)
+    listener.find(greeting_path, greeting_sound, 0, first_key)
     listener.report_hiccups()
     events = os.path.join(work, "session.tpo")
     if not os.path.isfile(events):
@@ -443,8 +667,8 @@ def greeting(program, drive_c, work, wine):
         fail("the events file has %d lines, not 53" % lines)
     print("the greeting was heard whole; the events file was kept (53 lines)")
     goals = wine_goals() if wine else FAULTS
-    check_goals({"first_sound_ms": first_sound_figure(run, recording, wine),
-                 "peak_memory_mb": run.peak_kb / 1024.0}, goals)
+    check_goals({"first_sound_ms": first_sound_figure(kept, wine),
+                 "peak_memory_mb": kept.peak_kb / 1024.0}, goals)
 
 
 def session(program, simulator, drive_c, work, wine, helps=0):
@@ -456,7 +680,6 @@ def session(program, simulator, drive_c, work, wine, helps=0):
     cut_offset = speaking_stretch(help_sound, 0.4, 0.25)
 
     run = Session(program, work, ["session.tpo"], drive_c)
-    recorder = run.recorder
     run.sound_then_quiet("the start")
     # The memory's read-back has a beep between its number and its time; in
     # the benchmark, the full help comes `helps` times before the cut one.
@@ -467,11 +690,18 @@ def session(program, simulator, drive_c, work, wine, helps=0):
     wait_until(lambda: run.heard(0.02), 10, "the help")
     time.sleep(cut_offset)
     run.key("x")
-    cut_key = run.keys[-1][1]
     run.sound_then_quiet("x")
     run.key("F2")
-    recording = run.end(work)
-    keys = run.keys
+    run.end(work)
+    check_session(simulator, drive_c, work, wine, helps)
+
+
+def check_session(simulator, drive_c, work, wine, helps):
+    """The kept session against the simulator's, at the same clock times."""
+    drive_c = os.path.abspath(drive_c)
+    kept = Kept(work)
+    recording, keys = kept.recording, kept.keys
+    cut_key = [t for name, t in keys if name == "x"][-1]
 
     # The same session in the simulator, at the real program's clock times.
     lines = open(os.path.join(work, "session.tpo"), encoding="latin-1").read().splitlines()
@@ -486,12 +716,12 @@ def session(program, simulator, drive_c, work, wine, helps=0):
         return t.strftime("%Y-%m-%dT%H:%M:%S.") + "%02d" % (t.microsecond // 10000)
 
     sim_dir = os.path.join(work, "sim")
-    os.makedirs(sim_dir, exist_ok=True)
+    fresh_folder(sim_dir)  # (a check run again: the simulator's own events file of the last)
     script = "@%s F7 @%s F7 b Esc b %sF1 !x F2" % (clock(start), clock(start + elapsed), "F1 " * helps)
     subprocess.run([simulator, "--keys", script, "--log", "log.txt", "--wav", "all.wav",
                     "--drive-c", drive_c, "--", "session.tpo"], cwd=sim_dir, check=True)
     expected = sounds_of(open(os.path.join(sim_dir, "log.txt"), encoding="utf-8"))
-    played = sounds_of(open(run.trace_path, encoding="utf-8"))
+    played = sounds_of(open(kept.trace_path, encoding="utf-8"))
     want = [s for s in expected if s[0] != "key"]
     if played != want:
         fail("the sounds played differ from the simulator's:\n  real %s\n  sim  %s" % (played, want))
@@ -529,17 +759,15 @@ def session(program, simulator, drive_c, work, wine, helps=0):
                     start = offset + extra
             data = collected[start:start + size]
             offset = start + size
-        templates.append((path or "buffer", to_float(data)))
+        templates.append((path or "buffer", data))
 
-    origin = recorder.origin
-
-    def at(index):
-        return origin + index / BASE
+    def at(index):  # kept times count from the recording's first sample
+        return index / BASE
 
     # Each sound lies between the key that called it and the next key.
     if sum(1 for e in expected if e[0] == "key") != len(keys):
         fail("the simulator read %d keys, %d were typed" % (sum(1 for e in expected if e[0] == "key"), len(keys)))
-    key_index = [int((t - origin) * BASE) for _, t in keys] + [len(recording)]
+    key_index = [int(t * BASE) for _, t in keys] + [len(recording)]
     windows, typed = [], 0
     for e in expected:
         if e[0] == "key":
@@ -548,7 +776,7 @@ def session(program, simulator, drive_c, work, wine, helps=0):
             windows.append((key_index[typed - 1] if typed else 0, key_index[typed]))
 
     cut_index = max(i for i, (name, _) in enumerate(templates) if name.endswith("tbaju1.wav"))
-    listener = Listener(recording)
+    listener = Listener(kept.raw)
     found, position = [], 0
     for index, ((name, t), (after_key, before_key)) in enumerate(zip(templates, windows)):
         is_cut = index == cut_index
@@ -574,7 +802,7 @@ def session(program, simulator, drive_c, work, wine, helps=0):
     # cut_offset) must fall silent; the first 10 ms window where the
     # recording no longer carries it is the moment it was cut.
     name, s, n = found[cut_index]
-    t = dict(templates)[name]
+    t = to_float(dict(templates)[name])
     step = BASE // 100
     cut_at = None
     w = max(0, int((cut_key - at(s)) * BASE) // step * step)
@@ -588,7 +816,7 @@ def session(program, simulator, drive_c, work, wine, helps=0):
         fail("the help was not cut by the key")
     cut_ms = max(0.0, (cut_at - cut_key) * 1000.0)
     print("the help began at %.3f s, the key was sent at %.3f s, the help fell silent at %.3f s" %
-          (at(s) - origin, cut_key - origin, cut_at - origin))
+          (at(s), cut_key, cut_at))
 
     values = [g for g, _, _ in gaps]
     figures = {
@@ -597,8 +825,8 @@ def session(program, simulator, drive_c, work, wine, helps=0):
         "max_inside_ms": max([max(h, 0) for h in listener.hiccups] + [0.0]),
         "sounds_damaged": float(len(listener.damaged)),
         "cut_ms": cut_ms,
-        "first_sound_ms": first_sound_figure(run, recording, wine),
-        "peak_memory_mb": run.peak_kb / 1024.0,
+        "first_sound_ms": first_sound_figure(kept, wine),
+        "peak_memory_mb": kept.peak_kb / 1024.0,
     }
     beeps = sum(1 for kind, _, size in want if kind == "buffer" and size == BEEP_BYTES)
     print("sounds heard whole, in order: %d of %d (the help cut on purpose)" % (len(found), len(want)))
@@ -628,8 +856,14 @@ def main():
         del args[at_:at_ + 2]
     if wine:
         Session.WINDOW_WAIT = 90
+    check = "--check" in args
+    args = [a for a in args if a != "--check"]
     try:
-        if args[:1] == ["--greeting"]:
+        if check and args[:1] == ["--greeting"]:
+            check_greeting(*args[1:3], wine)
+        elif check:
+            check_session(*args[0:3], wine, helps)
+        elif args[:1] == ["--greeting"]:
             greeting(*args[1:4], wine)
         else:
             session(*args[0:4], wine, helps)
