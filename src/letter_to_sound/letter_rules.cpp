@@ -98,6 +98,11 @@ WordException ParseExceptionLine(std::string_view line) {
   return entry;
 }
 
+// A rule file that could not be read, with the system's error number.
+platform::Error Unreadable(std::string_view path, int error) {
+  return platform::Error{"cannot read " + std::string(path), std::string(path), 0, 0, error};
+}
+
 bool ByteLess(const std::string& a, const std::string& b) {
   return std::lexicographical_compare(
       a.begin(), a.end(), b.begin(), b.end(),
@@ -106,7 +111,7 @@ bool ByteLess(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-bool LoadLetterRules(std::span<const std::uint8_t> fileBytes) {
+void LoadLetterRules(std::span<const std::uint8_t> fileBytes) {
   LetterRulesState& s = LetterRulesData();
   ClearRules(s);
   s.exceptions.clear();
@@ -121,19 +126,20 @@ bool LoadLetterRules(std::span<const std::uint8_t> fileBytes) {
     ++s.ruleCount;
     return true;
   });
-  return true;
 }
 
-bool LoadLetterRules(std::string_view path) {
+platform::Status LoadLetterRules(std::string_view path) {
   LetterRulesState& s = LetterRulesData();
   ClearRules(s);
   s.exceptions.clear();
-  const std::optional<std::vector<std::uint8_t>> bytes = platform::ReadWholeFile(path);
-  if (!bytes) return false;
-  return LoadLetterRules(std::span<const std::uint8_t>(*bytes));
+  int error = 0;
+  const std::optional<std::vector<std::uint8_t>> bytes = platform::ReadWholeFile(path, &error);
+  if (!bytes) return Unreadable(path, error);
+  LoadLetterRules(std::span<const std::uint8_t>(*bytes));
+  return {};
 }
 
-bool LoadWordExceptions(std::span<const std::uint8_t> fileBytes) {
+void LoadWordExceptions(std::span<const std::uint8_t> fileBytes) {
   LetterRulesState& s = LetterRulesData();
   ForEachLine(fileBytes, [&s](std::string_view line) {
     if (s.exceptions.size() >= kMaxWordExceptions) return false;
@@ -144,13 +150,14 @@ bool LoadWordExceptions(std::span<const std::uint8_t> fileBytes) {
   // Stable, so that of two entries for one word the first of the file wins.
   std::stable_sort(s.exceptions.begin(), s.exceptions.end(),
                    [](const WordException& a, const WordException& b) { return ByteLess(a.word, b.word); });
-  return true;
 }
 
-bool LoadWordExceptions(std::string_view path) {
-  const std::optional<std::vector<std::uint8_t>> bytes = platform::ReadWholeFile(path);
-  if (!bytes) return false;
-  return LoadWordExceptions(std::span<const std::uint8_t>(*bytes));
+platform::Status LoadWordExceptions(std::string_view path) {
+  int error = 0;
+  const std::optional<std::vector<std::uint8_t>> bytes = platform::ReadWholeFile(path, &error);
+  if (!bytes) return Unreadable(path, error);
+  LoadWordExceptions(std::span<const std::uint8_t>(*bytes));
+  return {};
 }
 
 void ReleaseLetterRules() { ClearRules(LetterRulesData()); }

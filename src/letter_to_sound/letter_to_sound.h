@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/error.h"
+
 namespace tts {
 
 // One rule "left(match)right=output|". Parts are cut to 5, 5, 5 and 11
@@ -39,15 +41,16 @@ inline constexpr std::size_t kMaxExceptionLine = 255;
 inline constexpr std::size_t kMaxWordLength = 256;
 
 // Empties the rule table and the exception table, then reads the rules file.
-// False when the file cannot be read (the table stays empty).
-bool LoadLetterRules(std::string_view path);
+// A file that cannot be read fails with its path and the system's error
+// (the table stays empty).
+platform::Status LoadLetterRules(std::string_view path);
 // The same from the file's bytes (CR LF or LF line ends).
-bool LoadLetterRules(std::span<const std::uint8_t> fileBytes);
+void LoadLetterRules(std::span<const std::uint8_t> fileBytes);
 
-// Reads the exceptions file (at most 15000 entries) and sorts it by word.
-// False when the file cannot be read. Call after LoadLetterRules.
-bool LoadWordExceptions(std::string_view path);
-bool LoadWordExceptions(std::span<const std::uint8_t> fileBytes);
+// Reads the exceptions file (at most 15000 entries) and sorts it by word;
+// fails as LoadLetterRules does. Call after LoadLetterRules.
+platform::Status LoadWordExceptions(std::string_view path);
+void LoadWordExceptions(std::span<const std::uint8_t> fileBytes);
 
 // Frees every rule. The exceptions stay until the next load.
 void ReleaseLetterRules();

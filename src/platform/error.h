@@ -10,11 +10,16 @@
 namespace platform {
 
 // What went wrong, the file it concerns (empty when none) and the 1-based
-// line of that file (0 when the failure is not on one line).
+// line of that file (0 when the failure is not on one line); kind, what failed
+// in the failing module's own terms (its enum, 0 when the cause says all), and
+// systemError, the system's error number when a system call failed (0 when
+// none), for the place that words it.
 struct Error {
   std::string cause;
   std::string file;
   int line = 0;
+  int kind = 0;
+  int systemError = 0;
 };
 
 // Success, or the Error of a failure. Tests true on success, as the boolean

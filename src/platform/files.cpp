@@ -239,11 +239,14 @@ bool DeleteFile(std::string_view programPath, int* error) {
 }
 #endif
 
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(std::string_view programPath) {
-  std::optional<InputFile> file = InputFile::Open(programPath);
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(std::string_view programPath, int* error) {
+  std::optional<InputFile> file = InputFile::Open(programPath, error);
   if (!file) return std::nullopt;
   std::vector<std::uint8_t> bytes;
-  if (file->Size() > std::numeric_limits<std::size_t>::max() / 2) return std::nullopt;
+  if (file->Size() > std::numeric_limits<std::size_t>::max() / 2) {
+    if (error != nullptr) *error = ENOMEM;
+    return std::nullopt;
+  }
   bytes.resize(static_cast<std::size_t>(file->Size()));
   std::size_t got = file->Read(bytes);
   bytes.resize(got);

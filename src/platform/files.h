@@ -25,7 +25,8 @@ bool IsMissingFileError(int error);
 
 bool FileExists(std::string_view programPath);
 bool FolderExists(std::string_view programPath);
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(std::string_view programPath);
+// error, when given, receives the cause of a failure.
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(std::string_view programPath, int* error = nullptr);
 // error, when given, receives the cause of a failure.
 bool DeleteFile(std::string_view programPath, int* error = nullptr);
 

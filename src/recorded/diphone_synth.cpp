@@ -463,23 +463,35 @@ std::string DiphoneFolderSetting(std::size_t bufferSize) {
                                     bufferSize);
 }
 
+namespace {
+
+platform::Error VoiceError(std::string cause, std::string file, VoiceStartFailure kind, int systemError = 0) {
+  return platform::Error{std::move(cause), std::move(file), 0, static_cast<int>(kind), systemError};
+}
+
+// Reads the folders from the settings and opens the database files.
 platform::Status LoadDiphoneVoice() {
   DiphoneSynthState& s = S();
   s.index.clear();
   s.sampleFile.reset();
   s.lettersFolder = LettersFolderSetting();
   if (!platform::FolderExists(s.lettersFolder)) {
-    return platform::Error{"the letters folder does not exist: " + Located(s.lettersFolder), s.lettersFolder, 0};
+    return VoiceError("the letters folder does not exist: " + Located(s.lettersFolder), s.lettersFolder,
+                      VoiceStartFailure::kLettersFolder);
   }
   s.lettersFolder = WithBackslash(s.lettersFolder);
   s.diphoneFolder = DiphoneFolderSetting();
   if (!platform::FolderExists(s.diphoneFolder)) {
-    return platform::Error{"the diphone folder does not exist: " + Located(s.diphoneFolder), s.diphoneFolder, 0};
+    return VoiceError("the diphone folder does not exist: " + Located(s.diphoneFolder), s.diphoneFolder,
+                      VoiceStartFailure::kDiphoneFolder);
   }
   s.diphoneFolder = WithBackslash(s.diphoneFolder);
   const std::string indexPath = s.diphoneFolder + s.databaseName + ".IND";
-  const std::optional<std::vector<std::uint8_t>> indexBytes = platform::ReadWholeFile(indexPath);
-  if (!indexBytes) return platform::Error{"cannot read " + Located(indexPath), indexPath, 0};
+  int error = 0;
+  const std::optional<std::vector<std::uint8_t>> indexBytes = platform::ReadWholeFile(indexPath, &error);
+  if (!indexBytes) {
+    return VoiceError("cannot read " + Located(indexPath), indexPath, VoiceStartFailure::kUnreadable, error);
+  }
   // An empty or cut index would leave every text almost silent: a damaged
   // voice is a voice that cannot start.
   if (indexBytes->size() < kDiphoneRecordSize || indexBytes->size() % kDiphoneRecordSize != 0) {
@@ -490,10 +502,10 @@ platform::Status LoadDiphoneVoice() {
   }
   s.index = ParseDiphoneIndex(*indexBytes);
   const std::string samplePath = s.diphoneFolder + s.databaseName + ".DIF";
-  s.sampleFile = platform::InputFile::Open(samplePath);
+  s.sampleFile = platform::InputFile::Open(samplePath, &error);
   if (!s.sampleFile) {
     s.index.clear();
-    return platform::Error{"cannot open " + Located(samplePath), samplePath, 0};
+    return VoiceError("cannot open " + Located(samplePath), samplePath, VoiceStartFailure::kUnreadable, error);
   }
   const std::uint64_t sampleBytes = s.sampleFile->Size();
   for (std::size_t i = 0; i < s.index.size(); ++i) {
@@ -512,23 +524,28 @@ platform::Status LoadDiphoneVoice() {
   return {};
 }
 
+}  // namespace
+
 int StartDiphoneSynth() {
   DiphoneSynthState& s = S();
   s.startStatus = {};
   if (s.databaseName.empty()) {
-    s.startStatus = platform::Error{"no voice database name (key DIFONES of section SINTETIZADOR)", {}, 0};
+    s.startStatus = VoiceError("no voice database name (key DIFONES of section SINTETIZADOR)", {},
+                               VoiceStartFailure::kNoDatabaseName);
     return 1;
   }
   s.startStatus = LoadDiphoneVoice();
   if (!s.startStatus) return 1;
   const std::string rules = s.diphoneFolder + "regras.rgr";
-  if (!tts::LoadLetterRules(rules)) {
-    s.startStatus = platform::Error{"cannot read the letter rules " + Located(rules), rules, 0};
+  if (const platform::Status loaded = tts::LoadLetterRules(rules); !loaded) {
+    s.startStatus = VoiceError("cannot read the letter rules " + Located(rules), rules, VoiceStartFailure::kUnreadable,
+                               loaded.error().systemError);
     return 2;
   }
   const std::string exceptions = s.diphoneFolder + "portug.exc";
-  if (!tts::LoadWordExceptions(exceptions)) {
-    s.startStatus = platform::Error{"cannot read the word exceptions " + Located(exceptions), exceptions, 0};
+  if (const platform::Status loaded = tts::LoadWordExceptions(exceptions); !loaded) {
+    s.startStatus = VoiceError("cannot read the word exceptions " + Located(exceptions), exceptions,
+                               VoiceStartFailure::kUnreadable, loaded.error().systemError);
     return 2;
   }
   EnsureBuffer();

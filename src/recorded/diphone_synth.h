@@ -62,11 +62,16 @@ int StartDiphoneSynth();
 void StopDiphoneSynth();
 bool DiphoneSynthReady();
 // How the last start ended: success, or what went wrong (its cause naming
-// the folder or file, which the error also carries).
+// the folder or file, which the error also carries, with a VoiceStartFailure
+// as its kind and the system's error number when a file could not be read).
 const platform::Status& DiphoneStartStatus();
-
-// Reads the folders from the settings and opens the database files.
-platform::Status LoadDiphoneVoice();
+enum class VoiceStartFailure {
+  kOther = 0,         // the cause says it (a damaged index)
+  kNoDatabaseName,    // the settings name no voice database
+  kLettersFolder,     // the letters folder (the error's file) does not exist
+  kDiphoneFolder,     // the diphone folder does not exist
+  kUnreadable,        // the error's file could not be read (systemError)
+};
 
 // ---- settings -------------------------------------------------------------------
 // Cut, minimum and word gap in samples (negative values count as 0, a word gap

@@ -41,23 +41,23 @@ std::string Located(const std::string& path) {
   return native == path ? path : path + " (" + native + ")";
 }
 
-// Why the diphone voice could not start, in words, with the system's cause:
-// the folders and files the start reads, checked in its order.
-std::string VoiceStartCause(const std::string& database) {
-  const std::string letters = recorded::LettersFolderSetting(kSettingBufferSize);
-  if (!platform::FolderExists(letters)) return "A pasta das letras n\xE3o existe: " + Located(letters);
-  const std::string diphones = recorded::DiphoneFolderSetting(kSettingBufferSize);
-  if (!platform::FolderExists(diphones)) return "A pasta dos difones n\xE3o existe: " + Located(diphones);
-  if (database.empty()) return "Nenhum banco de dados de voz (chave DIFONES da se\xE7\xE3o SINTETIZADOR)";
-  const std::string base = WithTrailingBackslash(diphones);
-  for (const std::string& file : {base + database + ".IND", base + database + ".DIF", base + "regras.rgr",
-                                  base + "portug.exc"}) {
-    int error = 0;
-    if (!platform::InputFile::Open(file, &error)) {
-      return "N\xE3o foi poss\xEDvel carregar " + Located(file) + ": " + platform::FileErrorText(error);
-    }
+// Why the diphone voice could not start, in the user's words: the failure
+// its start met, with the folder or file and the system's cause it carries.
+std::string VoiceStartCause(const platform::Error& error) {
+  switch (static_cast<recorded::VoiceStartFailure>(error.kind)) {
+    case recorded::VoiceStartFailure::kLettersFolder:
+      return "A pasta das letras n\xE3o existe: " + Located(error.file);
+    case recorded::VoiceStartFailure::kDiphoneFolder:
+      return "A pasta dos difones n\xE3o existe: " + Located(error.file);
+    case recorded::VoiceStartFailure::kNoDatabaseName:
+      return "Nenhum banco de dados de voz (chave DIFONES da se\xE7\xE3o SINTETIZADOR)";
+    case recorded::VoiceStartFailure::kUnreadable:
+      return "N\xE3o foi poss\xEDvel carregar " + Located(error.file) + ": " +
+             platform::FileErrorText(error.systemError);
+    case recorded::VoiceStartFailure::kOther:
+      break;
   }
-  return "N\xE3o foi poss\xEDvel carregar o banco de dados de voz: " + recorded::DiphoneStartStatus().error().cause;
+  return "N\xE3o foi poss\xEDvel carregar o banco de dados de voz: " + error.cause;
 }
 
 // The start-up error, written (screen and standard error) and heard from the
@@ -81,7 +81,7 @@ void ReportStartError(int code) {
     lines.push_back("Arquivo de configura\xE7\xE3o: " +
                     platform::NativePath(bare ? platform::WindowsFolder() + "\\" + settings : settings));
   }
-  if (!driveMissing) lines.push_back(VoiceStartCause(database));
+  if (!driveMissing) lines.push_back(VoiceStartCause(recorded::DiphoneStartStatus().error()));
   for (const std::string& line : lines) {
     console::WriteLine(line);
     std::fputs((platform::Cp1252ToUtf8(line) + "\n").c_str(), stderr);

@@ -237,10 +237,12 @@ std::set<std::string> KeysOfTexts(const std::vector<std::string>& texts) {
   started_modules::Start(app::Module::kLetterToSound);
   const std::vector<std::uint8_t> rules = ReadFileBytes(kFolder / "regras.rgr");
   const std::vector<std::uint8_t> exceptions = ReadFileBytes(kFolder / "portug.exc");
-  if (!tts::LoadLetterRules(rules) || !tts::LoadWordExceptions(exceptions)) {
-    ADD_FAILURE() << "the shipped regras.rgr or portug.exc did not load";
+  if (rules.empty() || exceptions.empty()) {
+    ADD_FAILURE() << "the shipped regras.rgr or portug.exc could not be read";
     return keys;
   }
+  tts::LoadLetterRules(rules);
+  tts::LoadWordExceptions(exceptions);
   std::vector<std::string> pieces;
   for (const std::string& text : texts) {
     for (const std::string& token : Tokens(tts::TranslateToPhonetic(text))) {

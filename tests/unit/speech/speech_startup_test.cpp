@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/process.h"
 #include "recorded/diphone_synth.h"
 #include "settings/settings_lookup.h"
@@ -257,6 +259,60 @@ TEST_F(SpeechStartupTest, FatalStartNamesTheDatabaseAndTheCode) {
                      (root_ / "quiral/som/difones/portug.exc").generic_string() + "): n\xC3\xA3o existe"))
       << errors;
   EXPECT_FALSE(backend_->TimedOut());
+}
+
+// The cause said is the failure the voice's start met, with the folder or
+// file it used: a folder setting longer than the start reads names the folder
+// it looked in, although the whole setting's folder exists.
+TEST_F(SpeechStartupTest, FatalStartSaysTheFailureTheStartMet) {
+  const std::string longName(90, 'd');
+  const auto native = [this](const std::string& relative) { return (root_ / relative).generic_string(); };
+  struct Case {
+    const char* what;
+    std::function<void(SpeechStartupTest&)> arrange;
+    std::string cause;
+  } const cases[] = {
+      {"no letters folder", [](SpeechStartupTest& t) { std::filesystem::remove_all(t.root_ / "quiral/som/letras"); },
+       "A pasta das letras n\xC3\xA3o existe: c:\\quiral\\som\\letras\\ (" + native("quiral/som/letras") + ")"},
+      {"no diphone folder", [](SpeechStartupTest& t) { std::filesystem::remove_all(t.root_ / "quiral/som/difones"); },
+       "A pasta dos difones n\xC3\xA3o existe: c:\\quiral\\som\\difones\\ (" + native("quiral/som/difones") + ")"},
+      {"no index", [](SpeechStartupTest& t) { std::filesystem::remove(t.root_ / "quiral/som/difones/DIFONES3.IND"); },
+       "N\xC3\xA3o foi poss\xC3\xADvel carregar c:\\quiral\\som\\difones\\DIFONES3.IND (" +
+           native("quiral/som/difones/DIFONES3.IND") + "): n\xC3\xA3o existe"},
+      {"a damaged index", [](SpeechStartupTest& t) { t.WriteFile("quiral/som/difones/DIFONES3.IND", "cut"); },
+       "N\xC3\xA3o foi poss\xC3\xADvel carregar o banco de dados de voz: the diphone index "
+       "c:\\quiral\\som\\difones\\DIFONES3.IND (" + native("quiral/som/difones/DIFONES3.IND") +
+           ") is damaged: 3 bytes, not a whole number of 15-byte records"},
+      {"a folder setting too long", [&longName](SpeechStartupTest& t) {
+         std::filesystem::copy(t.root_ / "quiral/som/difones", t.root_ / ("quiral/som/" + longName),
+                               std::filesystem::copy_options::recursive);
+         t.WriteSettings("[TRADUTOR]\r\nDIRLETRAS=c:\\quiral\\som\\letras\\\r\nDIRDIFONES=c:\\quiral\\som\\" +
+                         longName + "\r\n[SINTETIZADOR]\r\nDIFONES3=DIFONES3\r\n");
+       },
+       "A pasta dos difones n\xC3\xA3o existe: c:\\quiral\\som\\" + longName.substr(0, 65) + " (" +
+           native("quiral/som/" + longName.substr(0, 65)) + ")"},
+  };
+  bool first = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!first) {  // each case is a program of its own
+      started_modules::ShutDown();
+      backend_ = &platform::headless::Install({});
+      StartModules();
+      SetStartFolder();
+    }
+    first = false;
+    std::filesystem::create_directories(root_ / "quiral/som/letras");
+    std::filesystem::create_directories(root_ / "quiral/som/difones");
+    WriteDatabase({{"$KA", 1000, 60}}, "DIFONES3");
+    WriteSettings(Synth("DIFONES3=DIFONES3\r\n"));
+    c.arrange(*this);
+    backend_->AppendKeys("Enter");
+    ::testing::internal::CaptureStderr();
+    EXPECT_THROW(speech::SpeechInit(3, ""), platform::ProcessExit);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("\n" + c.cause + "\n"), std::string::npos) << errors;
+  }
 }
 
 TEST_F(SpeechStartupTest, ShutdownLetsSpeechFinishUnlessAKeyCutsIt) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "letter_to_sound/letter_to_sound.h"
+#include "platform/files.h"
 #include "platform/headless/headless.h"
 #include "started_modules.h"
 #include "test_support.h"
@@ -13,10 +14,8 @@ namespace {
 
 using testsupport::ByteSpan;
 
-bool LoadRules(const std::string& text) { return tts::LoadLetterRules(ByteSpan(text)); }
-bool LoadExceptions(const std::string& text) {
-  return tts::LoadWordExceptions(ByteSpan(text));
-}
+void LoadRules(const std::string& text) { tts::LoadLetterRules(ByteSpan(text)); }
+void LoadExceptions(const std::string& text) { tts::LoadWordExceptions(ByteSpan(text)); }
 
 class LetterRulesTest : public ::testing::Test {
  protected:
@@ -49,7 +48,7 @@ TEST_F(LetterRulesTest, SplitsEachLineIntoItsFourParts) {
   };
   for (const RuleLineCase& c : cases) {
     SCOPED_TRACE(c.line);
-    ASSERT_TRUE(LoadRules(c.line));
+    LoadRules(c.line);
     ASSERT_EQ(tts::LetterRuleCount(), 1u);
     const auto& list = tts::LetterRulesStartingWith(c.list);
     ASSERT_EQ(list.size(), 1u);
@@ -65,13 +64,13 @@ TEST_F(LetterRulesTest, SkipsRulesThatMatchNothingOrAreNeverConsulted) {
                          "(\xe1)=x|"};
   for (const char* line : lines) {
     SCOPED_TRACE(line);
-    EXPECT_TRUE(LoadRules(line));
+    LoadRules(line);
     EXPECT_EQ(tts::LetterRuleCount(), 0u);
   }
 }
 
 TEST_F(LetterRulesTest, KeepsFileOrderPerListAcrossLineEnds) {
-  ASSERT_TRUE(LoadRules("(A)B=1|\r\n(B)=2|\n\n(A)=3|\r(A)C=4|"));
+  LoadRules("(A)B=1|\r\n(B)=2|\n\n(A)=3|\r(A)C=4|");
   const auto& a = tts::LetterRulesStartingWith('A');
   ASSERT_EQ(a.size(), 3u);
   EXPECT_EQ(a[0].output, "1");
@@ -82,18 +81,18 @@ TEST_F(LetterRulesTest, KeepsFileOrderPerListAcrossLineEnds) {
 }
 
 TEST_F(LetterRulesTest, LoadingRulesReplacesTheTableAndClearsExceptions) {
-  ASSERT_TRUE(LoadRules("(A)=a|\n(B)=b|"));
-  ASSERT_TRUE(LoadExceptions("casa=kaza"));
+  LoadRules("(A)=a|\n(B)=b|");
+  LoadExceptions("casa=kaza");
   ASSERT_EQ(tts::WordExceptions().size(), 1u);
-  ASSERT_TRUE(LoadRules("(C)=k|"));
+  LoadRules("(C)=k|");
   EXPECT_EQ(tts::LetterRuleCount(), 1u);
   EXPECT_TRUE(tts::LetterRulesStartingWith('A').empty());
   EXPECT_TRUE(tts::WordExceptions().empty());
 }
 
 TEST_F(LetterRulesTest, ReleaseFreesRulesButKeepsExceptions) {
-  ASSERT_TRUE(LoadRules("(A)=a|"));
-  ASSERT_TRUE(LoadExceptions("casa=kaza"));
+  LoadRules("(A)=a|");
+  LoadExceptions("casa=kaza");
   tts::ReleaseLetterRules();
   EXPECT_EQ(tts::LetterRuleCount(), 0u);
   EXPECT_TRUE(tts::LetterRulesStartingWith('A').empty());
@@ -102,7 +101,7 @@ TEST_F(LetterRulesTest, ReleaseFreesRulesButKeepsExceptions) {
 }
 
 TEST_F(LetterRulesTest, ParsesAndSortsExceptions) {
-  ASSERT_TRUE(LoadExceptions("taxi=taksi|comentario\r\n\r\nexame=ezame\nsemigual\nabc=|\n=vazio\nzz=a=b\n"));
+  LoadExceptions("taxi=taksi|comentario\r\n\r\nexame=ezame\nsemigual\nabc=|\n=vazio\nzz=a=b\n");
   const auto& table = tts::WordExceptions();
   ASSERT_EQ(table.size(), 6u);  // the empty line is skipped
   const std::vector<std::pair<std::string, std::string>> expected = {
@@ -116,7 +115,7 @@ TEST_F(LetterRulesTest, ParsesAndSortsExceptions) {
 }
 
 TEST_F(LetterRulesTest, SortsInByteOrderAndFirstDuplicateWins) {
-  ASSERT_TRUE(LoadExceptions("\xe9=high\nz=low\nb=first\nb=second\n"));
+  LoadExceptions("\xe9=high\nz=low\nb=first\nb=second\n");
   const auto& table = tts::WordExceptions();
   ASSERT_EQ(table.size(), 4u);
   EXPECT_EQ(table.front().word, "b");
@@ -126,7 +125,7 @@ TEST_F(LetterRulesTest, SortsInByteOrderAndFirstDuplicateWins) {
 
 TEST_F(LetterRulesTest, ExceptionLinesAreCutTo255Characters) {
   const std::string word(300, 'a');
-  ASSERT_TRUE(LoadExceptions(word + "=x\n" + std::string(250, 'b') + "=cdefgh|\n"));
+  LoadExceptions(word + "=x\n" + std::string(250, 'b') + "=cdefgh|\n");
   const auto& table = tts::WordExceptions();
   ASSERT_EQ(table.size(), 2u);
   EXPECT_EQ(table[0].word, std::string(255, 'a') + "|");  // the "=" was cut off
@@ -137,26 +136,32 @@ TEST_F(LetterRulesTest, ExceptionLinesAreCutTo255Characters) {
 TEST_F(LetterRulesTest, KeepsAtMost15000Exceptions) {
   std::string file;
   for (int i = 0; i < 15010; ++i) file += "w" + std::to_string(100000 + i) + "=r\n";
-  ASSERT_TRUE(LoadExceptions(file));
+  LoadExceptions(file);
   EXPECT_EQ(tts::WordExceptions().size(), tts::kMaxWordExceptions);
   EXPECT_NE(tts::FindWordException("w114999"), nullptr);
   EXPECT_EQ(tts::FindWordException("w115000"), nullptr);
 }
 
 TEST_F(LetterRulesTest, EmptyFilesLoadEmptyTables) {
-  EXPECT_TRUE(LoadRules(""));
-  EXPECT_TRUE(LoadExceptions(""));
+  LoadRules("");
+  LoadExceptions("");
   EXPECT_EQ(tts::LetterRuleCount(), 0u);
   EXPECT_TRUE(tts::WordExceptions().empty());
 }
 
 TEST_F(LetterRulesTest, MissingFilesFailAndLeaveTheTablesEmpty) {
-  ASSERT_TRUE(LoadRules("(A)=a|"));
-  ASSERT_TRUE(LoadExceptions("casa=kaza"));
-  EXPECT_FALSE(tts::LoadLetterRules(std::string_view("/nonexistent/folder/regras.rgr")));
+  LoadRules("(A)=a|");
+  LoadExceptions("casa=kaza");
+  const platform::Status rules = tts::LoadLetterRules(std::string_view("/nonexistent/folder/regras.rgr"));
+  ASSERT_FALSE(rules);
+  EXPECT_EQ(rules.error().file, "/nonexistent/folder/regras.rgr");
+  EXPECT_TRUE(platform::IsMissingFileError(rules.error().systemError)) << rules.error().systemError;
   EXPECT_EQ(tts::LetterRuleCount(), 0u);
   EXPECT_TRUE(tts::WordExceptions().empty());
-  EXPECT_FALSE(tts::LoadWordExceptions(std::string_view("/nonexistent/folder/portug.exc")));
+  const platform::Status exceptions = tts::LoadWordExceptions(std::string_view("/nonexistent/folder/portug.exc"));
+  ASSERT_FALSE(exceptions);
+  EXPECT_EQ(exceptions.error().file, "/nonexistent/folder/portug.exc");
+  EXPECT_TRUE(platform::IsMissingFileError(exceptions.error().systemError));
 }
 
 }  // namespace

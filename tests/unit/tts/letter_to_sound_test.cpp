@@ -14,10 +14,10 @@ namespace {
 using testsupport::ByteSpan;
 
 void UseRules(const std::string& text) {
-  ASSERT_TRUE(tts::LoadLetterRules(ByteSpan(text)));
+  tts::LoadLetterRules(ByteSpan(text));
 }
 void UseExceptions(const std::string& text) {
-  ASSERT_TRUE(tts::LoadWordExceptions(ByteSpan(text)));
+  tts::LoadWordExceptions(ByteSpan(text));
 }
 
 // Every letter and accent mark read as itself, in lower case.
