@@ -62,7 +62,7 @@ app_pid=$!
 focus_window
 (cd "$work" && timeout 60 "$program" dois.tpo) >"$work/second.log" 2>&1
 second=$?
-[ "$second" -eq 3 ] || fail "a second window on the same events file: exit code $second, expected 3"
+[ "$second" -eq 3 ] || fail "a second window on the same events file: exit code $second, expected 3; it wrote: $(cat "$work/second.log")"
 grep -q "aberto em outra janela" "$work/second.log" || fail "the second window did not say why: $(cat "$work/second.log")"
 focus_window
 xdotool key --clearmodifiers --delay 300 F7 F7 F2 || fail "xdotool could not type into the first window"
