@@ -118,18 +118,6 @@ class Recorder:
                     break
         return level
 
-    def loud_fraction(self, seconds):
-        """Share of the chunks of the last `seconds` that hold sound."""
-        need = int(seconds * RATE)
-        with self.lock:
-            loud, count = 0, 0
-            for n, chunk_level in reversed(self.levels):
-                loud += n if chunk_level > QUIET_LEVEL else 0
-                count += n
-                if count >= need:
-                    break
-        return loud / max(count, 1)
-
     def stop(self):
         self.proc.terminate()
         self.proc.wait()
@@ -227,24 +215,6 @@ def match_scores(signal, template, lo, hi):
     window = power[len(template):len(template) + hi - lo + 1] - power[: hi - lo + 1]
     norm = np.sqrt(np.maximum(window, 1e-9) * float(np.dot(template, template)))
     return lo, corr / norm
-
-
-def best_match(signal, template, lo, hi, enough=None):
-    """Start in signal[lo:hi] of the first place where template fits (normalized
-    correlation of at least enough; the best place when none does), and its score."""
-    lo, score = match_scores(signal, template, lo, hi)
-    if not len(score):
-        return None, 0.0
-    # The first place that fits (as well as the best, less a little, when no
-    # threshold is given): the same words may come again later.
-    good = np.nonzero(score >= (enough if enough is not None else float(score.max()) - 0.03))[0]
-    if len(good):
-        first = int(good[0])
-        near = score[first:first + BASE // 50]  # the peak of that place
-        best = first + int(np.argmax(near))
-    else:
-        best = int(np.argmax(score))
-    return lo + best, float(score[best])
 
 
 def speaking_stretch(t, after, length):
