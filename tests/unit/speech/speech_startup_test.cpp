@@ -37,6 +37,14 @@ class SpeechStartupTest : public diphonetest::SynthFixture {
     RestartModules();
     SetStartFolder();
   }
+  // After a run that ended the program: a new program on the same folders,
+  // with a fresh backend (its own log and keys) and every module started afresh.
+  void StartNewProgram() {
+    started_modules::ShutDown();
+    backend_ = &platform::headless::Install({});
+    StartModules();
+    SetStartFolder();
+  }
 
   static std::string Synth(const std::string& lines) {
     return BaseSettings() + "[SINTETIZADOR]\r\n" + lines;
@@ -242,11 +250,7 @@ TEST_F(SpeechStartupTest, FatalStartNamesTheDatabaseAndTheCode) {
   EXPECT_TRUE(LogHas("Erro de inicializa\xC3\xA7\xC3\xA3o: 1"));
   EXPECT_TRUE(LogHas("Banco de dados de voz: NENHUM"));
 
-  // The program has ended: every module started afresh for the second run.
-  started_modules::ShutDown();
-  backend_ = &platform::headless::Install({});
-  StartModules();
-  SetStartFolder();
+  StartNewProgram();
   std::filesystem::remove(root_ / "quiral/som/difones/portug.exc");
   WriteSettings(Synth("DIFONES3=DIFONES3\r\n"));
   backend_->AppendKeys("Enter");
@@ -292,16 +296,9 @@ TEST_F(SpeechStartupTest, FatalStartSaysTheFailureTheStartMet) {
        "A pasta dos difones n\xC3\xA3o existe: c:\\quiral\\som\\" + longName.substr(0, 65) + " (" +
            native("quiral/som/" + longName.substr(0, 65)) + ")"},
   };
-  bool first = true;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (!first) {  // each case is a program of its own
-      started_modules::ShutDown();
-      backend_ = &platform::headless::Install({});
-      StartModules();
-      SetStartFolder();
-    }
-    first = false;
+    StartNewProgram();  // each case is a program of its own
     std::filesystem::create_directories(root_ / "quiral/som/letras");
     std::filesystem::create_directories(root_ / "quiral/som/difones");
     WriteDatabase({{"$KA", 1000, 60}}, "DIFONES3");
