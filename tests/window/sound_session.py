@@ -499,7 +499,6 @@ class Listener:
             if best is None or heard > best[0]:
                 best = (heard, chain)
             if heard >= len(pieces) - may_miss:
-                best = (heard, chain)
                 break
         if best is None:
             print("  %-36s not heard between %.3f s and %.3f s" % (name, lo / BASE, hi / BASE))
@@ -669,6 +668,7 @@ def session(program, simulator, drive_c, work, wine, helps=0):
 def check_session(simulator, drive_c, work, wine, helps):
     """The kept session against the simulator's, at the same clock times."""
     drive_c = os.path.abspath(drive_c)
+    simulator = os.path.abspath(simulator) if os.sep in simulator else simulator  # it runs in the sim folder
     kept = Kept(work)
     recording, keys = kept.recording, kept.keys
     cut_key = [t for name, t in keys if name == "x"][-1]
