@@ -24,6 +24,8 @@
 # runs: a busy machine's sound stream loses pieces of sounds).
 #   tests/windows/run_wine_tests.sh [BUILD_DIR [LINUX_BUILD_DIR]]   (default: build-win build)
 set -euo pipefail
+# shellcheck source=fixed_layout.sh
+source "$(dirname "$0")/fixed_layout.sh" "$0" "$@"
 cd "$(dirname "$0")/../.."
 build=${1:-build-win}
 linux_build=${2:-build}

@@ -11,6 +11,8 @@
 #   run_wine_zip_test.sh ZIP LINUX_TEMBRIKA_SIM WORK_FOLDER
 # Needs wine (run_wine_tests.sh checks for it); ends its own wineserver.
 set -euo pipefail
+# shellcheck source=fixed_layout.sh
+source "$(dirname "$0")/fixed_layout.sh" "$0" "$@"
 zip=$(readlink -f "$1")
 linux_sim=$(readlink -f "$2")
 work=$3
