@@ -458,12 +458,14 @@ std::string LettersFolderSetting(std::size_t bufferSize) {
   return platform::GetProfileString("TRADUTOR", "DIRLETRAS", "c:\\quiral\\som\\letras", "TALIRA.INI", bufferSize);
 }
 
-std::string DiphoneFolderSetting(std::size_t bufferSize) {
-  return platform::GetProfileString("TRADUTOR", "DIRDIFONES", "c:\\quiral\\som\\difones", "TALIRA.INI",
-                                    bufferSize);
-}
-
 namespace {
+
+// The voice database and the letter rules' folder, from the settings file
+// (section "TRADUTOR", no backslash added).
+std::string DiphoneFolderSetting() {
+  return platform::GetProfileString("TRADUTOR", "DIRDIFONES", "c:\\quiral\\som\\difones", "TALIRA.INI",
+                                    kMaxFolderLength + 1);
+}
 
 platform::Error VoiceError(std::string cause, std::string file, VoiceStartFailure kind, int systemError = 0) {
   return platform::Error{std::move(cause), std::move(file), 0, static_cast<int>(kind), systemError};

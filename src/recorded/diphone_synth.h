@@ -90,13 +90,12 @@ DiphoneTiming CurrentDiphoneTiming();
 void SetDiphoneDatabaseName(std::string_view name);
 const std::string& DiphoneDatabaseName();
 
-// The suite's folders as the settings file "TALIRA.INI" gives them (section
-// "TRADUTOR", no backslash added), read into a buffer of bufferSize bytes:
-// "DIRLETRAS", the recorded letters and number pieces, and "DIRDIFONES", the
-// voice database and the letter rules. The synthesizer reads them with
-// kMaxFolderLength + 1, the speech start-up with the 255 of its settings.
+// The recorded letters and number pieces' folder as the settings file
+// "TALIRA.INI" gives it (section "TRADUTOR", key "DIRLETRAS", no backslash
+// added), read into a buffer of bufferSize bytes: the synthesizer reads it
+// with kMaxFolderLength + 1, the speech start-up with the 255 of its settings.
+// (The synthesizer alone reads "DIRDIFONES", the voice database's folder.)
 std::string LettersFolderSetting(std::size_t bufferSize = kMaxFolderLength + 1);
-std::string DiphoneFolderSetting(std::size_t bufferSize = kMaxFolderLength + 1);
 
 std::size_t DiphoneRecordCount();
 
