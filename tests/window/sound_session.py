@@ -792,7 +792,7 @@ def check_session(simulator, drive_c, work, wine, helps):
     figures = {
         "median_gap_ms": statistics.median(values) if values else 0.0,
         "max_gap_ms": max(values) if values else 0.0,
-        "max_inside_ms": max([max(h, 0) for h in listener.hiccups] + [0.0]),
+        "max_inside_ms": max(listener.hiccups + [0.0]),
         "sounds_damaged": float(len(listener.damaged)),
         "cut_ms": cut_ms,
         "first_sound_ms": first_sound_figure(kept, wine),
